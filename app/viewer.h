@@ -1,0 +1,39 @@
+#pragma once
+// The viewer: its state and its operations.
+#include "platform/machine/host.h"
+#include "platform/machine/machine.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace app {
+
+struct ViewerState {
+    std::array<std::array<std::string, 3>, 2> MenuItems{}; // rows 3 and 4, columns 0 to 2
+    std::uint8_t MenuColumn = 1;
+    std::uint8_t MenuRow = 4;
+    std::uint8_t OutputLine = 2;
+    bool QuitRequested = false;
+    std::string DrawingDir;  // at most 79 characters
+    std::string EnteredName; // at most 12 characters
+};
+ViewerState& Viewer();
+
+// Runs the whole program on the machine and host, from start-up to its end, and
+// returns the exit code. Every piece of state starts afresh, so it can run many times.
+int RunProgram(pc::Machine& machine, pc::Host& host);
+
+void InitMenu();
+void RunMainLoop();
+void DrawMenuScreen();
+std::uint8_t ChooseMenuItem();
+void AskDrawingDir();
+void ShowListing(std::uint8_t menuCode);
+void ListMatchingFiles(const std::string& pattern, std::uint8_t& matchCount);
+bool ShowDrawing(const std::string& name);
+void ViewDrawings();
+void ViewTypedSeries();
+void ViewNameList();
+
+} // namespace app

@@ -1,0 +1,40 @@
+#pragma once
+// The image buffer of a drawing file: width field, height field (16-bit little
+// endian, each the size minus 1) and the rows packed by the mode's row family.
+// Pure code over bytes: no platform, no I/O.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace drawing {
+
+enum class RowFamily { TwoBit, OneBit, FourPlane };
+
+// The row family of a driver and mode, none for drivers 6, 8 and unknown ones.
+std::optional<RowFamily> FamilyOf(int driver, int mode);
+const char* FamilyName(RowFamily f);
+
+struct ImageHeader {
+    int width = 0;  // W = width field + 1
+    int height = 0; // H = height field + 1
+    std::size_t bytesPerRow = 0; // B
+    std::size_t bytesNeeded = 0; // 4 + H x B
+};
+std::size_t BytesPerRow(RowFamily f, int width);
+std::optional<ImageHeader> ReadHeader(std::span<const std::uint8_t> buffer, RowFamily f);
+
+// The colour number of pixel (c, r); the caller keeps c < W, r < H and the row in the buffer.
+std::uint8_t PixelAt(std::span<const std::uint8_t> buffer, const ImageHeader& h, RowFamily f,
+                     int c, int r);
+
+// Rows wholly present in the buffer: a short buffer yields only what it holds.
+int CompleteRows(std::span<const std::uint8_t> buffer, const ImageHeader& h);
+
+// Packs w x h colour numbers (row-major) as the image capture does.
+std::vector<std::uint8_t> EncodeImage(std::span<const std::uint8_t> pixels, int w, int h,
+                                      RowFamily f);
+
+} // namespace drawing

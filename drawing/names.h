@@ -1,0 +1,19 @@
+#pragma once
+// Drawing file names: the driver and mode from the last two characters, the
+// name-list rule and the listing patterns.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace drawing {
+
+// The name cut to its first 12 characters.
+std::string CutName(std::string_view name);
+// Driver and mode of a name (cut to 12): second-last and last character as a digit, else 0.
+std::int16_t DriverFromName(std::string_view name);
+std::int16_t ModeFromName(std::string_view name);
+// The name-list rule: text from the first "." cut to four, upper-cased, equals ".FIL".
+bool IsNameList(std::string_view name);
+
+} // namespace drawing

@@ -1,0 +1,55 @@
+#pragma once
+// The graphics library over the emulated adapters. Driver numbers: 0 detect,
+// 1 CGA, 2 MCGA, 3 EGA, 4 EGA 64, 5 EGA monochrome, 6 IBM 8514, 7 Hercules,
+// 8 ATT 400, 9 VGA, 10 PC 3270. The adapter present is pc::TheMachine().adapter.
+// States: closed, open in graphics mode, open in text mode.
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace bgi {
+
+constexpr std::int16_t grNotDetected = -2;
+constexpr std::int16_t CopyPut = 0;
+
+// Back to the closed state with every setting at its start value (start of a run).
+void ResetGraph();
+
+void RegisterBGIfont(std::string_view name);
+void RegisterBGIdriver(std::string_view name);
+void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view path);
+void GetModeRange(std::int16_t driver, std::int16_t& lowMode, std::int16_t& highMode);
+void SetGraphMode(std::int16_t mode);
+void RestoreCrtMode();
+void CloseGraph();
+std::int16_t GetMaxX();
+std::int16_t GetMaxY();
+void PutImage(std::int16_t x, std::int16_t y, std::span<const std::uint8_t> image,
+              std::int16_t op);
+void SetTextStyle(std::int16_t font, std::int16_t direction, std::int16_t charSize);
+void SetUserCharSize(std::int16_t multX, std::int16_t divX, std::int16_t multY,
+                     std::int16_t divY);
+std::int16_t TextHeight(std::string_view text);
+std::int16_t TextWidth(std::string_view text);
+void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text);
+
+// Drawing operations the sample generator uses (the viewer does not).
+void SetColor(std::uint8_t colour);
+std::uint8_t GetMaxColor();
+void PutPixel(std::int16_t x, std::int16_t y, std::uint8_t colour);
+std::uint8_t GetPixel(std::int16_t x, std::int16_t y);
+void Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
+// The image capture of the rectangle with corners (x1, y1) and (x2, y2).
+std::vector<std::uint8_t> GetImage(std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                                   std::int16_t y2);
+
+// Introspection for tests and tools.
+enum class State { Closed, Graphics, Text };
+State CurrentState();
+std::int16_t OpenDriver();   // driver the library is open with
+std::int16_t OpenMode();     // mode on the screen
+std::int16_t CurrentFont();  // 0 bitmap, 1 triplex
+std::uint8_t CurrentColor();
+
+} // namespace bgi

@@ -1,0 +1,51 @@
+#pragma once
+// DOS directory search and file reading over the Linux file system.
+// DOS paths: "\" and "/" separate folders, a drive prefix is dropped, names are
+// found without regard to case folder by folder (an exact match first), and only
+// names DOS could hold are seen. Files are opened for reading only.
+// A failing file operation ends the program with the run-time error report.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+struct SearchEntry {
+    std::string Name; // the match, upper-cased, at most 12 characters
+    // Private to the search: the remaining matches of the pattern.
+    std::vector<std::string> pending;
+    std::size_t next = 0;
+};
+
+// 0 when the last SearchFirst/SearchNext found a name; non-zero: no (further) match.
+int SearchResult();
+void SearchFirst(std::string_view pattern, std::uint8_t attribute, SearchEntry& entry);
+void SearchNext(SearchEntry& entry);
+
+struct TextFile {
+    int fd = -1;
+    std::vector<std::uint8_t> buffer;
+    std::size_t pos = 0;
+    bool ended = false;
+};
+void OpenTextFile(TextFile& f, std::string_view path);
+std::string ReadTextLine(TextFile& f, std::size_t maxLength);
+bool AtTextEnd(TextFile& f);
+void CloseTextFile(TextFile& f);
+
+struct DataFile {
+    int fd = -1;
+};
+void OpenDataFile(DataFile& f, std::string_view path);
+std::uint32_t DataFileSize(DataFile& f);
+// Reads exactly `count` bytes into `into` (which holds at least `count`); fewer is error 100.
+void ReadDataBlock(DataFile& f, std::span<std::uint8_t> into, std::size_t count);
+void CloseDataFile(DataFile& f);
+
+// Resets the search state and closes any file left open (start of a run).
+void ResetFiles();
+
+} // namespace dos

@@ -1,0 +1,22 @@
+#pragma once
+// The one emulated PC: its screen, keyboard and the adapter the host reports.
+#include "platform/machine/host.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/screen.h"
+
+namespace pc {
+
+struct Machine {
+    Screen screen;
+    Keyboard keyboard;
+    // Driver number of the graphics adapter present, as detection reports it:
+    // 1, 2, 3, 4, 5, 7, 9 or 10, or -2 when there is none.
+    int adapter = 9;
+};
+
+// The machine and host the program runs on, set up once at start by the entry.
+Machine& TheMachine();
+Host& TheHost();
+void Attach(Machine& m, Host& h);
+
+} // namespace pc

@@ -1,0 +1,67 @@
+#include "platform/machine/screen.h"
+
+#include "platform/machine/machine.h"
+
+#include <stdexcept>
+
+namespace pc {
+
+const std::array<Rgb, 16> kEgaColours = {{
+    {0, 0, 0},       {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+    {170, 0, 0},     {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+    {85, 85, 85},    {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+    {255, 85, 85},   {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+}};
+
+void ClearText(Screen& s, std::uint8_t attr) {
+    for (auto& c : s.cells) c = TextCell{' ', attr};
+    s.Touch();
+}
+
+void EnterGraphics(Screen& s, int w, int h, int driver, int mode) {
+    s.graphics = true;
+    s.width = w;
+    s.height = h;
+    s.driver = driver;
+    s.mode = mode;
+    s.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    s.Touch();
+}
+
+void EnterText(Screen& s) {
+    s.graphics = false;
+    s.width = 0;
+    s.height = 0;
+    s.pixels.clear();
+    s.palette = kEgaColours;
+    ClearText(s, 0x07);
+    s.cursorCol = 0;
+    s.cursorRow = 0;
+    s.Touch();
+}
+
+std::vector<std::uint8_t> RowBytes(const Screen& s, int row) {
+    std::vector<std::uint8_t> out;
+    for (int c = 0; c < Screen::kTextCols; ++c) out.push_back(s.Cell(c, row).ch);
+    return out;
+}
+
+namespace {
+Machine* g_machine = nullptr;
+Host* g_host = nullptr;
+} // namespace
+
+Machine& TheMachine() {
+    if (!g_machine) throw std::logic_error("no machine attached");
+    return *g_machine;
+}
+Host& TheHost() {
+    if (!g_host) throw std::logic_error("no host attached");
+    return *g_host;
+}
+void Attach(Machine& m, Host& h) {
+    g_machine = &m;
+    g_host = &h;
+}
+
+} // namespace pc
