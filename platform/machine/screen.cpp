@@ -7,14 +7,27 @@
 namespace pc {
 
 const std::array<Rgb, 16> kEgaColours = {{
-    {0, 0, 0},       {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
-    {170, 0, 0},     {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
-    {85, 85, 85},    {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+    {0, 0, 0},
+    {0, 0, 170},
+    {0, 170, 0},
+    {0, 170, 170},
+    {170, 0, 0},
+    {170, 0, 170},
+    {170, 85, 0},
+    {170, 170, 170},
+    {85, 85, 85},
+    {85, 85, 255},
+    {85, 255, 85},
+    {85, 255, 255},
+    {255, 85, 85},
+    {255, 85, 255},
+    {255, 255, 85},
+    {255, 255, 255},
 }};
 
 void ClearText(Screen& s, std::uint8_t attr) {
-    for (auto& c : s.cells) c = TextCell{' ', attr};
+    for (auto& c : s.cells)
+        c = TextCell{' ', attr};
     s.Touch();
 }
 
@@ -42,7 +55,8 @@ void EnterText(Screen& s) {
 
 std::vector<std::uint8_t> RowBytes(const Screen& s, int row) {
     std::vector<std::uint8_t> out;
-    for (int c = 0; c < Screen::kTextCols; ++c) out.push_back(s.Cell(c, row).ch);
+    for (int c = 0; c < Screen::kTextCols; ++c)
+        out.push_back(s.Cell(c, row).ch);
     return out;
 }
 

@@ -37,7 +37,7 @@ struct Screen {
     bool graphics = false;
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> pixels; // width * height colour numbers
+    std::vector<std::uint8_t> pixels;          // width * height colour numbers
     std::array<Rgb, 16> palette = kEgaColours; // colour number -> RGB for the mode in force
     int driver = 0; // driver and mode on screen while graphics is true (for the hosts' shape)
     int mode = 0;
@@ -46,7 +46,9 @@ struct Screen {
     std::uint64_t version = 0;
 
     bool CursorVisible() const { return (cursorShape & 0x2000) == 0; }
-    TextCell& Cell(int col, int row) { return cells[static_cast<std::size_t>(row * kTextCols + col)]; }
+    TextCell& Cell(int col, int row) {
+        return cells[static_cast<std::size_t>(row * kTextCols + col)];
+    }
     const TextCell& Cell(int col, int row) const {
         return cells[static_cast<std::size_t>(row * kTextCols + col)];
     }
