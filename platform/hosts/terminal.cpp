@@ -1,6 +1,6 @@
 #include "platform/hosts/terminal.h"
 
-#include "platform/hosts/terminal_cp437.h"
+#include "platform/machine/cp437.h"
 #include "platform/machine/program_end.h"
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 namespace hosts {
+using namespace pc; // the code page table
 namespace {
 
 // How long an Esc waits for the rest of a key's sequence; a lone Esc is the Esc key.

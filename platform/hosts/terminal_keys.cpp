@@ -1,12 +1,13 @@
 #include "platform/hosts/terminal_keys.h"
 
-#include "platform/hosts/terminal_cp437.h"
+#include "platform/machine/cp437.h"
 
 #include <array>
 #include <optional>
 #include <string_view>
 
 namespace hosts {
+using namespace pc; // the code page table
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace hosts {
+namespace pc {
 
 // The character a PC shows for the byte (0x00 as U+0000; a display shows it blank).
 char32_t Cp437ToUnicode(std::uint8_t b);
@@ -33,4 +33,4 @@ struct Utf8Step {
 };
 Utf8Step DecodeUtf8(std::string_view s);
 
-} // namespace hosts
+} // namespace pc

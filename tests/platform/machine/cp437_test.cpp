@@ -1,4 +1,4 @@
-#include "platform/hosts/terminal_cp437.h"
+#include "platform/machine/cp437.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -15,13 +15,13 @@ std::string Byte(int b) {
 TEST(TerminalCp437, EveryByteRoundTripsThroughUnicodeAndUtf8) {
     std::set<char32_t> seen;
     for (int b = 0; b < 256; ++b) {
-        char32_t c = hosts::Cp437ToUnicode(static_cast<std::uint8_t>(b));
+        char32_t c = pc::Cp437ToUnicode(static_cast<std::uint8_t>(b));
         EXPECT_TRUE(seen.insert(c).second) << "byte " << b << " shares its character";
-        auto back = hosts::UnicodeToCp437(c);
+        auto back = pc::UnicodeToCp437(c);
         ASSERT_TRUE(back.has_value()) << "byte " << b;
         EXPECT_EQ(*back, b);
         if (b == 0) continue; // shown as a blank, on purpose
-        EXPECT_EQ(hosts::Utf8ToCp437(hosts::Cp437ToUtf8(Byte(b))), Byte(b)) << "byte " << b;
+        EXPECT_EQ(pc::Utf8ToCp437(pc::Cp437ToUtf8(Byte(b))), Byte(b)) << "byte " << b;
     }
 }
 
@@ -35,9 +35,9 @@ TEST(TerminalCp437, KnownGlyphs) {
         {0x7F, "\u2302"}, {0xFF, "\u00A0"}, {0x00, " "},      {'A', "A"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(hosts::Cp437ToUtf8(Byte(c.byte)), c.utf8) << "byte " << c.byte;
+        EXPECT_EQ(pc::Cp437ToUtf8(Byte(c.byte)), c.utf8) << "byte " << c.byte;
     }
-    EXPECT_EQ(hosts::Utf8ToCp437("\u2192\u2554\u00E8"), "\x1A\xC9\x8A");
+    EXPECT_EQ(pc::Utf8ToCp437("\u2192\u2554\u00E8"), "\x1A\xC9\x8A");
 }
 
 // The upper half against the C library's own IBM437 converter, a table made by others.
@@ -51,7 +51,7 @@ TEST(TerminalCp437, UpperHalfAgreesWithTheSystemConverter) {
         char* outp = out;
         std::size_t inLeft = 1, outLeft = sizeof out;
         ASSERT_NE(iconv(cd, &inp, &inLeft, &outp, &outLeft), static_cast<std::size_t>(-1));
-        EXPECT_EQ(hosts::Cp437ToUtf8(Byte(b)), std::string(out, outp)) << "byte " << b;
+        EXPECT_EQ(pc::Cp437ToUtf8(Byte(b)), std::string(out, outp)) << "byte " << b;
     }
     iconv_close(cd);
 }
@@ -89,7 +89,7 @@ TEST(TerminalCp437, WhatCannotBeConvertedIsDropped) {
         {"Italian text", "citt\u00E0 perch\u00E9", "citt\x85 perch\x82"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(hosts::Utf8ToCp437(c.utf8), c.cp437) << c.name;
+        EXPECT_EQ(pc::Utf8ToCp437(c.utf8), c.cp437) << c.name;
 }
 
 } // namespace

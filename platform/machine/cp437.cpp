@@ -1,8 +1,8 @@
-#include "platform/hosts/terminal_cp437.h"
+#include "platform/machine/cp437.h"
 
 #include <array>
 
-namespace hosts {
+namespace pc {
 namespace {
 
 // The glyphs of the PC's character set, byte by byte.
@@ -135,4 +135,4 @@ std::string Utf8ToCp437(std::string_view utf8) {
     return out;
 }
 
-} // namespace hosts
+} // namespace pc
