@@ -36,6 +36,27 @@ void Plot(int x, int y) {
     s.Pixel(x, y) = static_cast<std::uint8_t>(g.colour & g.info.maxColour);
 }
 
+void DrawLine(int x1, int y1, int x2, int y2) {
+    // Bresenham over the whole line; points off the screen are skipped, so the part
+    // on the screen is exactly the part of the unclipped line.
+    const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        Plot(x1, y1);
+        if (x1 == x2 && y1 == y2) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x1 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y1 += sy;
+        }
+    }
+}
+
 } // namespace detail
 
 namespace {
@@ -330,25 +351,7 @@ std::uint8_t GetPixel(std::int16_t x, std::int16_t y) {
 
 void Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
     detail::RequireGraphics();
-    // Bresenham over the whole line; points off the screen are skipped, so the part
-    // on the screen is exactly the part of the unclipped line.
-    int x = x1, y = y1;
-    const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
-    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-    int err = dx + dy;
-    for (;;) {
-        detail::Plot(x, y);
-        if (x == x2 && y == y2) break;
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
-    }
+    detail::DrawLine(x1, y1, x2, y2);
     pc::TheMachine().screen.Touch();
 }
 

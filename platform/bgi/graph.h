@@ -35,11 +35,9 @@ void RestoreCrtMode();
 void CloseGraph();
 std::int16_t GetMaxX();
 std::int16_t GetMaxY();
-void PutImage(std::int16_t x, std::int16_t y, std::span<const std::uint8_t> image,
-              std::int16_t op);
+void PutImage(std::int16_t x, std::int16_t y, std::span<const std::uint8_t> image, std::int16_t op);
 void SetTextStyle(std::int16_t font, std::int16_t direction, std::int16_t charSize);
-void SetUserCharSize(std::int16_t multX, std::int16_t divX, std::int16_t multY,
-                     std::int16_t divY);
+void SetUserCharSize(std::int16_t multX, std::int16_t divX, std::int16_t multY, std::int16_t divY);
 std::int16_t TextHeight(std::string_view text);
 std::int16_t TextWidth(std::string_view text);
 void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text);
@@ -57,9 +55,9 @@ std::vector<std::uint8_t> GetImage(std::int16_t x1, std::int16_t y1, std::int16_
 // Introspection for tests and tools.
 enum class State { Closed, Graphics, Text };
 State CurrentState();
-std::int16_t OpenDriver();   // driver the library is open with
-std::int16_t OpenMode();     // mode on the screen
-std::int16_t CurrentFont();  // 0 bitmap, 1 triplex
+std::int16_t OpenDriver();  // driver the library is open with
+std::int16_t OpenMode();    // mode on the screen
+std::int16_t CurrentFont(); // 0 bitmap, 1 triplex
 std::uint8_t CurrentColor();
 std::int16_t CurrentDirection();
 std::int16_t CurrentCharSize();

@@ -32,4 +32,7 @@ void RequireGraphics();
 // Plots one pixel in the current colour, ignoring positions off the screen.
 void Plot(int x, int y);
 
+// A Bresenham line in the current colour; points off the screen are skipped.
+void DrawLine(int x1, int y1, int x2, int y2);
+
 } // namespace bgi::detail
