@@ -97,18 +97,23 @@ TEST_F(PutImageTest, ShortBufferDrawsOnlyItsCompleteRowsAndReadsNothingBeyond) {
         SCOPED_TRACE(f.name);
         Open(f.driver, f.mode);
         const int w = 21, h = 6;
-        const auto pattern = Pattern(w, h, f.colours);
+        // Colour 0 in every row and a fill of the highest colour: a row decoded past the
+        // buffer's end (as colour 0) shows against the untouched fill.
+        std::vector<std::uint8_t> pattern(static_cast<std::size_t>(w) * h);
+        for (int i = 0; i < w * h; ++i)
+            pattern[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i % f.colours);
+        const auto fill = static_cast<std::uint8_t>(f.colours - 1);
         const auto full = drawing::EncodeImage(pattern, w, h, f.family);
         const std::size_t b = drawing::BytesPerRow(f.family, w);
         for (std::size_t size : {std::size_t{0}, std::size_t{3}, std::size_t{4}, 4 + b - 1,
                                  4 + 2 * b, 4 + 3 * b + 1, full.size() - 1}) {
-            Fill(0);
+            Fill(fill);
             // Exactly `size` bytes on the heap, so that a read past them trips the sanitizer.
             const std::vector<std::uint8_t> cut(full.begin(),
                                                 full.begin() + static_cast<std::ptrdiff_t>(size));
             bgi::PutImage(2, 1, cut, bgi::CopyPut);
             const int rows = size < 4 ? 0 : static_cast<int>((size - 4) / b);
-            ExpectPlaced(pattern, w, 2, 1, rows, 0, "size " + std::to_string(size));
+            ExpectPlaced(pattern, w, 2, 1, rows, fill, "size " + std::to_string(size));
         }
         bgi::CloseGraph();
     }
