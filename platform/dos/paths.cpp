@@ -131,7 +131,7 @@ std::optional<std::string> FindDosName(const std::vector<std::string>& names,
 MappedPath MapDosFolder(std::string_view dosFolder, const ListFolder& list) {
     MappedPath out;
     std::string_view rest = WithoutDrive(dosFolder);
-    if (!rest.empty() && IsSeparator(rest.front())) out.path = "/";
+    if (!rest.empty() && IsSeparator(rest.front())) out.path.push_back('/');
     while (!rest.empty()) {
         std::size_t end = 0;
         while (end < rest.size() && !IsSeparator(rest[end]))

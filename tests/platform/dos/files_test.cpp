@@ -12,7 +12,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -57,7 +59,11 @@ class DosFiles : public ::testing::Test {
     void TearDown() override {
         dos::ResetFiles();
         if (!savedCwd_.empty()) fs::current_path(savedCwd_);
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        // Tests shut some entries; open them again so that all can go.
+        std::error_code ignored;
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        for (const char* shut : {"SHUT", "LOCKED.FIL"})
+            fs::permissions(dir_ / shut, fs::perms::owner_all, fs::perm_options::add, ignored);
         fs::remove_all(dir_);
     }
 
@@ -295,14 +301,72 @@ TEST_F(DosFiles, FailedOpensEndTheProgramWithTheDosError) {
               std::string::npos);
 }
 
-TEST_F(DosFiles, UnreadableFileIsAccessDenied) {
+// Runs `step` as an unprivileged user when the tests run as root (root reads any
+// file); the exit code of the program's end, -1 when it did not end, -2 when the
+// user could not be changed.
+int ExitCodeWithoutPrivileges(const std::function<void()>& step) {
+    if (geteuid() != 0) {
+        const auto end = RunUntilEnd(step);
+        return end.ended ? end.exitCode : -1;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(254);
+        const auto end = RunUntilEnd(step);
+        _exit(end.ended ? end.exitCode : 253);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -3;
+    const int code = WEXITSTATUS(status);
+    return code == 254 ? -2 : code == 253 ? -1 : code;
+}
+
+TEST_F(DosFiles, UnreadableFileOrFolderIsAccessDenied) {
     Write("LOCKED.FIL", "x");
+    fs::create_directory(dir_ / "SHUT");
+    Write("SHUT/A.FIL", "x");
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(dir_ / "LOCKED.FIL", fs::perms::none);
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root, which reads any file: access denied (5) is checked "
-                        "through the errno mapping instead";
-    dos::TextFile t;
-    EXPECT_EQ(RunUntilEnd([&] { dos::OpenTextFile(t, dosDir_ + "LOCKED.FIL"); }).exitCode, 5);
+    fs::permissions(dir_ / "SHUT", fs::perms::none);
+    const int lockedFile = ExitCodeWithoutPrivileges([&] {
+        dos::TextFile t;
+        dos::OpenTextFile(t, dosDir_ + "LOCKED.FIL");
+    });
+    if (lockedFile == -2) GTEST_SKIP() << "cannot drop to an unprivileged user to meet a refusal";
+    EXPECT_EQ(lockedFile, 5);
+    EXPECT_EQ(ExitCodeWithoutPrivileges([&] {
+                  dos::DataFile d;
+                  dos::OpenDataFile(d, dosDir_ + "SHUT\\A.FIL");
+              }),
+              5);
+    // A search in a folder that cannot be read finds nothing and reports nothing.
+    EXPECT_EQ(ExitCodeWithoutPrivileges([&] {
+                  dos::SearchEntry e;
+                  dos::SearchFirst(dosDir_ + "SHUT\\*.FIL", 0x20, e);
+                  dos::Halt(dos::SearchResult());
+              }),
+              5);
+}
+
+TEST_F(DosFiles, RunningOutOfDescriptorsIsTooManyOpenFiles) {
+    Write("A.C92", "abc");
+    // In a child, so that the lowered limit stays there.
+    const pid_t child = fork();
+    if (child == 0) {
+        dos::DataFile first;
+        dos::OpenDataFile(first, dosDir_ + "A.C92");
+        const rlimit limit{static_cast<rlim_t>(first.fd + 1), static_cast<rlim_t>(first.fd + 1)};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(254);
+        const auto end = RunUntilEnd([&] {
+            dos::DataFile second;
+            dos::OpenDataFile(second, dosDir_ + "A.C92");
+        });
+        _exit(end.ended ? end.exitCode : 253);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 4);
 }
 
 TEST_F(DosFiles, FilesAreOpenedForReadingOnlyAndNotInherited) {
