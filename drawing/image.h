@@ -13,13 +13,14 @@ namespace drawing {
 
 enum class RowFamily { TwoBit, OneBit, FourPlane };
 
-// The row family of a driver and mode, none for drivers 6, 8 and unknown ones.
+// The row family of a driver and mode, none for drivers 6, 8 and unknown ones. Drivers of one
+// layout answer for any mode; CGA (1) and MCGA (2) give none for a mode they lack.
 std::optional<RowFamily> FamilyOf(int driver, int mode);
 const char* FamilyName(RowFamily f);
 
 struct ImageHeader {
-    int width = 0;  // W = width field + 1
-    int height = 0; // H = height field + 1
+    int width = 0;               // W = width field + 1
+    int height = 0;              // H = height field + 1
     std::size_t bytesPerRow = 0; // B
     std::size_t bytesNeeded = 0; // 4 + H x B
 };
@@ -27,13 +28,15 @@ std::size_t BytesPerRow(RowFamily f, int width);
 std::optional<ImageHeader> ReadHeader(std::span<const std::uint8_t> buffer, RowFamily f);
 
 // The colour number of pixel (c, r); the caller keeps c < W, r < H and the row in the buffer.
-std::uint8_t PixelAt(std::span<const std::uint8_t> buffer, const ImageHeader& h, RowFamily f,
-                     int c, int r);
+// Outside them it gives 0 and reads nothing beyond the buffer.
+std::uint8_t PixelAt(std::span<const std::uint8_t> buffer, const ImageHeader& h, RowFamily f, int c,
+                     int r);
 
 // Rows wholly present in the buffer: a short buffer yields only what it holds.
 int CompleteRows(std::span<const std::uint8_t> buffer, const ImageHeader& h);
 
-// Packs w x h colour numbers (row-major) as the image capture does.
+// Packs w x h colour numbers (row-major) as the image capture does; w and h are 1 to 65,536
+// (else std::invalid_argument), and only the colour bits the family holds are kept.
 std::vector<std::uint8_t> EncodeImage(std::span<const std::uint8_t> pixels, int w, int h,
                                       RowFamily f);
 

@@ -15,5 +15,8 @@ std::int16_t DriverFromName(std::string_view name);
 std::int16_t ModeFromName(std::string_view name);
 // The name-list rule: text from the first "." cut to four, upper-cased, equals ".FIL".
 bool IsNameList(std::string_view name);
+// The search patterns of a listing, without the directory prefix, in search order: for menu
+// codes 1 to 3 "*.C", "*.B" or "*.Q" + d + "?" for d = 0 to 9, for code 4 "*.fil"; none otherwise.
+std::vector<std::string> ListingPatterns(std::uint8_t menuCode);
 
 } // namespace drawing

@@ -5,6 +5,9 @@
 // Loaded once on first use; a missing font file throws std::runtime_error naming it.
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace fonts {
@@ -30,9 +33,28 @@ struct StrokeGlyph {
     std::vector<std::vector<StrokePoint>> strokes; // polylines; y grows downward
 };
 struct StrokeFont {
-    std::array<StrokeGlyph, 128> glyphs; // ASCII
+    std::array<StrokeGlyph, 128> glyphs;   // ASCII
     int top = 0, baseline = 0, bottom = 0; // Hershey units: cap top, baseline, descender
 };
 const StrokeFont& TriplexFont();
+
+// A console font in PSF1 or PSF2 form, as decoded from its (uncompressed) bytes.
+struct PsfFont {
+    int width = 0;
+    int height = 0;
+    int count = 0; // glyphs
+    int bytesPerGlyph = 0;
+    std::vector<std::uint8_t> bitmaps;         // count * bytesPerGlyph
+    std::unordered_map<char32_t, int> unicode; // character -> glyph index (empty if no table)
+};
+// Throws std::runtime_error naming `what` when the data is not a valid PSF font.
+PsfFont ParsePsf(std::span<const std::uint8_t> data, const std::string& what = "PSF data");
+// Reads and decodes a gzip-compressed (or plain) PSF file.
+PsfFont LoadPsfFile(const std::string& path);
+
+// 256 code page 437 glyphs taken from the given fonts by Unicode: the first font that
+// has a character gives its glyph; one that none has stays blank. Every font must be
+// at most 8 dots wide and exactly `height` tall (else std::invalid_argument).
+BitmapFont Cp437FromFonts(std::span<const PsfFont* const> fonts, int height);
 
 } // namespace fonts
