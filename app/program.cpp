@@ -3,6 +3,7 @@
 #include "graphics/adapter.h"
 #include "platform/bgi/graph.h"
 #include "platform/dos/console.h"
+#include "platform/dos/files.h"
 #include "platform/machine/program_end.h"
 
 namespace app {
@@ -12,8 +13,7 @@ namespace {
 // program many times.
 void ResetEverything() {
     // The console's own start, the first step of start-up, resets it.
-    // NOT YET LINKED: dos::ResetFiles() comes with the file services; call it here
-    // (before bgi::ResetGraph) once they land.
+    dos::ResetFiles();
     bgi::ResetGraph();
     graphics::ResetGraphicsState();
     Viewer() = ViewerState{};
