@@ -20,10 +20,15 @@ struct SearchEntry {
     std::size_t next = 0;
 };
 
-// 0 when the last SearchFirst/SearchNext found a name; non-zero: no (further) match.
+// 0 when the last SearchFirst/SearchNext found a name; non-zero: no (further) match
+// (18 no more files, 3 path not found, or the DOS error of a failure).
 int SearchResult();
 void SearchFirst(std::string_view pattern, std::uint8_t attribute, SearchEntry& entry);
 void SearchNext(SearchEntry& entry);
+
+// A text file is read in chunks of this many bytes: a line longer than the kept
+// characters, or a huge file, never needs more memory than one chunk.
+inline constexpr std::size_t kTextChunk = 4096;
 
 struct TextFile {
     int fd = -1;
@@ -44,6 +49,8 @@ std::uint32_t DataFileSize(DataFile& f);
 // Reads exactly `count` bytes into `into` (which holds at least `count`); fewer is error 100.
 void ReadDataBlock(DataFile& f, std::span<std::uint8_t> into, std::size_t count);
 void CloseDataFile(DataFile& f);
+
+// A file operation on a file that is not open ends the program with error 103.
 
 // Resets the search state and closes any file left open (start of a run).
 void ResetFiles();

@@ -38,10 +38,6 @@ struct StrokeFont {
 };
 const StrokeFont& TriplexFont();
 
-// The Unicode character that code page 437 shows for a byte (0x01-0x1F and 0x7F as
-// the PC's glyphs: U+263A ... U+2302).
-char32_t Cp437ToUnicode(std::uint8_t ch);
-
 // A console font in PSF1 or PSF2 form, as decoded from its (uncompressed) bytes.
 struct PsfFont {
     int width = 0;

@@ -1,4 +1,5 @@
 #include "platform/fonts/fonts.h"
+#include "platform/machine/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -166,14 +167,14 @@ TEST(Cp437, MapsTheBytesThePcShowed) {
         {0x8A, 0x00E8}, {0xB3, 0x2502}, {0xC9, 0x2554}, {0xE1, 0x00DF}, {0xFF, 0x00A0},
     };
     for (const auto& [byte, u] : cases)
-        EXPECT_EQ(fonts::Cp437ToUnicode(byte), u) << "byte " << int(byte);
+        EXPECT_EQ(pc::Cp437ToUnicode(byte), u) << "byte " << int(byte);
 }
 
 TEST(Cp437, NoTwoBytesShareACharacter) {
     for (int a = 0; a < 256; ++a)
         for (int b = a + 1; b < 256; ++b)
-            EXPECT_NE(fonts::Cp437ToUnicode(static_cast<std::uint8_t>(a)),
-                      fonts::Cp437ToUnicode(static_cast<std::uint8_t>(b)))
+            EXPECT_NE(pc::Cp437ToUnicode(static_cast<std::uint8_t>(a)),
+                      pc::Cp437ToUnicode(static_cast<std::uint8_t>(b)))
                 << a << " and " << b;
 }
 

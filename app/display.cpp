@@ -1,0 +1,94 @@
+#include "app/viewer.h"
+#include "console/keys.h"
+#include "drawing/names.h"
+#include "graphics/adapter.h"
+#include "graphics/compat.h"
+#include "platform/bgi/graph.h"
+#include "platform/dos/files.h"
+#include "platform/dos/runtime_error.h"
+
+#include <new>
+#include <vector>
+
+namespace app {
+namespace {
+
+// The drivers whose opening goes through the CGA driver in its mode 1 first.
+bool NeedsCgaStep(std::int16_t driver) {
+    return driver == 3 || driver == 4 || driver == 5 || driver == 6 || driver == 9 || driver == 10;
+}
+
+// A name with a wildcard would let the existence test match some other file.
+bool HasWildcard(const std::string& name) {
+    return name.find_first_of("*?") != std::string::npos;
+}
+
+void SwitchTo(std::int16_t driver, std::int16_t mode) {
+    auto& gs = graphics::Graphics();
+    if (driver != gs.CurrentDriver) {
+        bgi::CloseGraph();
+        if (NeedsCgaStep(driver)) {
+            graphics::OpenDriver(1);
+            graphics::SetDrawingMode(1);
+            bgi::CloseGraph();
+        }
+        graphics::OpenDriver(driver);
+        graphics::SetDrawingMode(mode);
+    } else if (mode != gs.CurrentMode) {
+        graphics::SetDrawingMode(mode);
+    }
+}
+
+// Reads the whole file into one block; only the low 16 bits of its size count.
+std::vector<std::uint8_t> ReadDrawing(const std::string& path) {
+    dos::DataFile file;
+    dos::OpenDataFile(file, path);
+    const auto size = static_cast<std::uint16_t>(dos::DataFileSize(file));
+    std::vector<std::uint8_t> block;
+    try {
+        block.resize(size);
+    } catch (const std::bad_alloc&) {
+        dos::RunTimeError(203, dos::ErrorPlace::AllocateBlock);
+    }
+    dos::ReadDataBlock(file, block, size);
+    dos::CloseDataFile(file);
+    return block;
+}
+
+} // namespace
+
+bool ShowDrawing(const std::string& fullName) {
+    const std::string name = drawing::CutName(fullName);
+    const std::int16_t driver = drawing::DriverFromName(name);
+    const std::int16_t mode = drawing::ModeFromName(name);
+    auto& gs = graphics::Graphics();
+    if (!graphics::IsCompatible(static_cast<std::uint8_t>(driver),
+                                static_cast<std::uint8_t>(gs.DetectedDriver)))
+        return false;
+
+    SwitchTo(driver, mode);
+
+    const std::string path = Viewer().DrawingDir + name;
+    if (HasWildcard(name)) return true;
+    dos::SearchEntry entry;
+    dos::SearchFirst(path, 0x20, entry);
+    if (dos::SearchResult() != 0) return true;
+
+    {
+        const std::vector<std::uint8_t> block = ReadDrawing(path);
+        bgi::PutImage(0, 0, block, bgi::CopyPut);
+    } // the block is freed before the prompt
+
+    graphics::SelectPromptFont();
+    const auto h = bgi::TextHeight("A");
+    const auto at = [h](int times) { return static_cast<std::int16_t>(times * h); };
+    bgi::OutTextXY(0, at(12), "PREMI");
+    bgi::OutTextXY(0, at(13), "<ENTER>");
+    bgi::OutTextXY(0, at(14), "PER");
+    bgi::OutTextXY(0, at(15), "CONTINUARE");
+    while (console::ReadKeyCode() != console::kKeyEnter) {
+    }
+    return true;
+}
+
+} // namespace app

@@ -1,0 +1,97 @@
+#include "app/viewer.h"
+#include "console/keys.h"
+#include "graphics/adapter.h"
+#include "platform/bgi/graph.h"
+#include "platform/dos/console.h"
+#include "platform/dos/files.h"
+#include "platform/machine/program_end.h"
+
+namespace app {
+namespace {
+
+// Every piece of state back at its start value, so that one process can run the
+// program many times.
+void ResetEverything() {
+    // The console's own start, the first step of start-up, resets it.
+    dos::ResetFiles();
+    bgi::ResetGraph();
+    graphics::ResetGraphicsState();
+    Viewer() = ViewerState{};
+}
+
+void StartUp() {
+    dos::StartConsole();
+    bgi::RegisterBGIfont("TRIP");
+    bgi::RegisterBGIdriver("CGA");
+    bgi::RegisterBGIdriver("HERC");
+    bgi::RegisterBGIdriver("EGAVGA");
+    bgi::RegisterBGIdriver("PC3270");
+    console::InitConsoleColours();
+    InitMenu();
+}
+
+void ShutDown() {
+    bgi::CloseGraph();
+    dos::ClearWindow();
+    console::SetCursorVisible(true);
+    dos::Halt(0);
+}
+
+} // namespace
+
+void InitMenu() {
+    auto& v = Viewer();
+    v.MenuItems = {{
+        {" ELENCO CONICHE ", " ELENCO CUBICHE ", " ELENCO QUARTICHE "},
+        {" ELENCO FILE DI NOMI ", " VEDERE I DISEGNI ", " CAMBIARE DRIVE "},
+    }};
+    v.MenuColumn = 1;
+    v.MenuRow = 4;
+    v.OutputLine = 2;
+    v.QuitRequested = false;
+    graphics::DetectAdapter();
+    bgi::RestoreCrtMode();
+}
+
+void RunMainLoop() {
+    auto& v = Viewer();
+    do {
+        const std::uint8_t code = ChooseMenuItem();
+        dos::MoveCursor(1, v.OutputLine);
+        switch (code) {
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+            ShowListing(code);
+            break;
+        case 5:
+            ViewDrawings();
+            break;
+        case 6:
+            AskDrawingDir();
+            break;
+        default: // 0: Esc
+            break;
+        }
+    } while (!v.QuitRequested);
+}
+
+int RunProgram(pc::Machine& machine, pc::Host& host) {
+    pc::Attach(machine, host);
+    pc::ProgramEnd end;
+    try {
+        ResetEverything();
+        StartUp();
+        AskDrawingDir();
+        DrawMenuScreen();
+        RunMainLoop();
+        ShutDown();
+    } catch (pc::ProgramEnd& e) {
+        end = std::move(e);
+    }
+    host.Finish(machine, end.exitCode, end.report.c_str());
+    return end.exitCode;
+}
+
+} // namespace app

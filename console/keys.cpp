@@ -1,0 +1,65 @@
+#include "console/keys.h"
+
+#include "platform/dos/console.h"
+
+namespace console {
+
+std::uint8_t KeyCodeOfChar(std::uint8_t b) {
+    if (b >= '0' && b <= '9') return static_cast<std::uint8_t>(b - '0');
+    if (b >= 'A' && b <= 'Z') return static_cast<std::uint8_t>(10 + b - 'A');
+    if (b >= 'a' && b <= 'z') return static_cast<std::uint8_t>(10 + b - 'a');
+    switch (b) {
+    case 0x20:
+        return kKeySpace;
+    case 0x0D:
+        return kKeyEnter;
+    case 0x1B:
+        return kKeyEsc;
+    case 0x08:
+        return kKeyBackspace;
+    case '+':
+        return 58;
+    case '-':
+        return 59;
+    default:
+        return kKeyOther;
+    }
+}
+
+std::uint8_t KeyCodeOfScan(std::uint8_t scan) {
+    if (scan >= 0x3B && scan <= 0x44) return static_cast<std::uint8_t>(48 + scan - 0x3B); // F1-F10
+    if (scan >= 0x68 && scan <= 0x71) return static_cast<std::uint8_t>(60 + scan - 0x68); // Alt+F
+    switch (scan) {
+    case 0x48:
+        return kKeyUp;
+    case 0x4B:
+        return kKeyLeft;
+    case 0x4D:
+        return kKeyRight;
+    case 0x50:
+        return kKeyDown;
+    case 0x47:
+        return 44; // Home
+    case 0x49:
+        return 45; // PgUp
+    case 0x4F:
+        return 46; // End
+    case 0x51:
+        return 47; // PgDn
+    default:
+        return kKeyOther;
+    }
+}
+
+std::uint8_t ReadKeyCode(std::source_location where) {
+    const std::uint8_t b = dos::ReadKeyByte(where);
+    // An extended key always brings its scan code along: take it up, listed or not.
+    if (b == 0) return KeyCodeOfScan(dos::ReadKeyByte(where));
+    return KeyCodeOfChar(b);
+}
+
+void WaitAnyKey(std::source_location where) {
+    if (dos::ReadKeyByte(where) == 0) dos::ReadKeyByte(where);
+}
+
+} // namespace console

@@ -1,0 +1,244 @@
+#include "platform/dos/paths.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+TEST(DosPattern, MatchesAsTheDirectorySearchDoes) {
+    struct Row {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    };
+    const Row rows[] = {
+        // The listing patterns: "?" also matches nothing at the extension's end.
+        {"*.C9?", "A.C9", true},
+        {"*.C9?", "A.C92", true},
+        {"*.C9?", "A.C923", false},
+        {"*.C9?", "A.C8", false},
+        {"*.C9?", "A.B92", false},
+        {"*.C9?", "A", false},
+        {"*.fil", "X.FIL", true},
+        {"*.FIL", "x.fil", true},
+        {"*.fil", "X.FI", false},
+        {"*.fil", "X.FILE", false},
+        // A plain name: the viewer's existence test.
+        {"ELLISSE.C92", "ellisse.c92", true},
+        {"ELLISSE.C92", "ELLISSE.C93", false},
+        {"ELLISSE.C92", "ELLISSE1.C92", false},
+        {"ELLISSE12.C92", "ELLISSE1.C92", false},
+        // "?" is one character, or none only at a part's end.
+        {"??", "A", true},
+        {"??", "ABC", false},
+        {"?A", "A", false},
+        {"A?B", "AB", false},
+        {"A?C", "ABC", true},
+        {"*.?", "A", true},
+        // "*" is the rest of its part, not of the whole name.
+        {"A*B.C", "AXYZ.C", true},
+        {"A*", "BA", false},
+        {"*", "ABC", true},
+        {"*", "ABC.D", false},
+        {"*.*", "ABC", true},
+        {"*.*", "ABC.D", true},
+        {"*A.C", "B.C", true},
+        // No extension in the pattern: only names without one.
+        {"ABC", "ABC.D", false},
+        {"ABC.", "ABC", true},
+        {"ABC", "ABCD", false},
+        {"ABCD", "ABC", false},
+        {"", "A", false},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(dos::MatchesDosPattern(r.pattern, r.name), r.matches)
+            << "pattern \"" << r.pattern << "\" name \"" << r.name << "\"";
+}
+
+TEST(DosName, OnlyNamesDosCouldHoldAreSeen) {
+    const char* held[] = {"A",     "ABCDEFGH", "ABCDEFGH.IJK", "a.c92",   "!#$%&'()",
+                          "X.-@^", "_`{}~.X",  "123",          "ell.C92", "A.B"};
+    for (const char* name : held)
+        EXPECT_TRUE(dos::IsDosName(name)) << '"' << name << '"';
+    const std::string notHeld[] = {
+        "",         ".",     "..",       ".hidden",      ".A.C92", "ABCDEFGHI",
+        "A.BCDE",   "A.",    "A.B.C",    "A B",          " A",     "A\tB",
+        "A\x01.C9", "A\x7F", "\xE0.C92", "\xC3\xA0.C92", "A+B",    "A,B",
+        "A[B",      "A=B",   "A;B",      "A*",           "A?",     "A/B",
+        "A\\B",     "A:B",   "A\"B",     "A<B",          "A|B",    std::string("A\0B", 3)};
+    for (const auto& name : notHeld)
+        EXPECT_FALSE(dos::IsDosName(name)) << '"' << name << '"';
+}
+
+TEST(DosError, LinuxFailuresMapToDosErrorNumbers) {
+    struct Row {
+        int linuxError;
+        int dosError;
+    };
+    const Row rows[] = {
+        {ENOENT, 2},      {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3},       {EMFILE, 4},
+        {ENFILE, 4},      {EACCES, 5},  {EPERM, 5},        {EISDIR, 5},      {EROFS, 5},
+        {EIO, 152},       {ENXIO, 152}, {ENODEV, 152},     {ENOMEDIUM, 152}, {ESTALE, 152},
+        {ETIMEDOUT, 152}, {ENOMEM, 8},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(dos::DosErrorOf(r.linuxError), r.dosError) << "errno " << r.linuxError;
+    EXPECT_EQ(dos::DosErrorOf(0), 0);
+    // A missing folder of a path is "path not found", other failures stay as they are.
+    EXPECT_EQ(dos::DosFolderErrorOf(ENOENT), 3);
+    EXPECT_EQ(dos::DosFolderErrorOf(EACCES), 5);
+    EXPECT_EQ(dos::DosFolderErrorOf(EIO), 152);
+}
+
+// A made-up tree: a folder prefix and its names; folders not in it do not exist,
+// and a name of a file given as a folder is "not a folder".
+class FakeTree {
+  public:
+    std::map<std::string, std::vector<std::string>> folders;
+    std::map<std::string, int> failures;
+    std::vector<std::string> listed;
+
+    dos::ListFolder Lister() {
+        return [this](const std::string& folder) {
+            listed.push_back(folder);
+            dos::FolderListing out;
+            if (auto f = failures.find(folder); f != failures.end()) {
+                out.error = f->second;
+            } else if (auto it = folders.find(folder); it != folders.end()) {
+                out.names = it->second;
+            } else {
+                out.error = ENOENT;
+            }
+            return out;
+        };
+    }
+};
+
+FakeTree SampleTree() {
+    FakeTree t;
+    t.folders[""] = {"dis", "local.fil", "Mixed"};
+    t.folders["/"] = {"dis", "Dis2", "tmp", "my dis", "drawings2024", ".dis"};
+    t.folders["/dis/"] = {"ELL.C92", "sub", "Abc", "ABC", "abc", "zz.C92", "ZZ.c92"};
+    t.folders["/dis/sub/"] = {"iperb.b21"};
+    t.folders["/Dis2/"] = {"a.fil"};
+    t.folders["dis/"] = {"rel.c92"};
+    t.folders["./"] = t.folders[""];
+    t.folders["/dis/../"] = t.folders["/"];
+    t.folders["/my dis/"] = {"a.fil"};
+    t.folders["/drawings2024/"] = {"a.fil"};
+    t.folders["/.dis/"] = {"a.fil"};
+    t.failures["/dis/ELL.C92/"] = ENOTDIR;
+    return t;
+}
+
+TEST(DosPath, FoldersMapComponentByComponent) {
+    struct Row {
+        const char* dos;
+        int error;
+        const char* linux;
+    };
+    const Row rows[] = {
+        // The drive is dropped; a leading separator is the root.
+        {"C:\\DIS\\", 0, "/dis/"},
+        {"c:\\dis", 0, "/dis/"},
+        {"\\DIS\\", 0, "/dis/"},
+        // Both separators, mixed, doubled.
+        {"C:/Dis/SUB/", 0, "/dis/sub/"},
+        {"C:\\DIS/sub\\", 0, "/dis/sub/"},
+        {"C:\\\\DIS\\\\", 0, "/dis/"},
+        // Without a leading separator: under the current folder.
+        {"A:DIS\\", 0, "dis/"},
+        {"DIS\\", 0, "dis/"},
+        {"A:", 0, ""},
+        {"", 0, ""},
+        {"MIXED\\", 0, "Mixed/"},
+        // "." and ".." are kept as they stand.
+        {".\\DIS\\", 0, "./dis/"},
+        {"..\\", 0, "../"},
+        {"C:\\DIS\\..\\DIS2\\", 0, "/dis/../Dis2/"},
+        // A missing folder, a name DOS could not hold, a file as a folder: path not found.
+        {"C:\\NOPE\\", 3, ""},
+        {"C:\\DIS\\NOPE\\SUB\\", 3, ""},
+        {"C:\\MY DIS\\", 3, ""},
+        {"C:\\DRAWINGS2024\\", 3, ""},
+        {"C:\\.DIS\\", 3, ""},
+        {"C:\\DIS\\ELL.C92\\SUB\\", 3, ""},
+        {"C:\\D*\\", 3, ""},
+    };
+    for (const auto& r : rows) {
+        auto tree = SampleTree();
+        const auto mapped = dos::MapDosFolder(r.dos, tree.Lister());
+        EXPECT_EQ(mapped.error, r.error) << r.dos;
+        EXPECT_EQ(mapped.path, r.linux) << r.dos;
+    }
+}
+
+TEST(DosPath, FilesMapWithTheExactSpellingFirst) {
+    struct Row {
+        const char* dos;
+        int error;
+        const char* linux;
+    };
+    const Row rows[] = {
+        {"C:\\DIS\\ell.c92", 0, "/dis/ELL.C92"},
+        {"C:\\DIS\\SUB\\IPERB.B21", 0, "/dis/sub/iperb.b21"},
+        {"A:local.FIL", 0, "local.fil"},
+        {"DIS\\REL.C92", 0, "dis/rel.c92"},
+        // Several spellings: the exact one wins, else the first in byte order.
+        {"C:\\DIS\\abc", 0, "/dis/abc"},
+        {"C:\\DIS\\Abc", 0, "/dis/Abc"},
+        {"C:\\DIS\\aBC", 0, "/dis/ABC"},
+        {"C:\\DIS\\zz.C92", 0, "/dis/zz.C92"},
+        {"C:\\DIS\\ZZ.C92", 0, "/dis/ZZ.c92"},
+        // A missing file is 2, a missing folder on its way 3.
+        {"C:\\DIS\\NONE.C92", 2, ""},
+        {"C:\\DIS\\ELL.C9", 2, ""},
+        {"C:\\DIS\\", 2, ""},
+        {"C:\\NOPE\\ELL.C92", 3, ""},
+        {"C:\\MY DIS\\A.FIL", 3, ""},
+        {"C:\\DIS\\*.C92", 2, ""},
+        {"..", 0, ".."},
+    };
+    for (const auto& r : rows) {
+        auto tree = SampleTree();
+        const auto mapped = dos::MapDosPath(r.dos, tree.Lister());
+        EXPECT_EQ(mapped.error, r.error) << r.dos;
+        EXPECT_EQ(mapped.path, r.linux) << r.dos;
+    }
+}
+
+TEST(DosPath, AFolderThatCannotBeReadGivesItsOwnError) {
+    auto tree = SampleTree();
+    tree.failures["/dis/"] = EACCES;
+    EXPECT_EQ(dos::MapDosPath("C:\\DIS\\ELL.C92", tree.Lister()).error, 5);
+    EXPECT_EQ(dos::MapDosFolder("C:\\DIS\\SUB\\", tree.Lister()).error, 5);
+    tree.failures["/dis/"] = EIO;
+    EXPECT_EQ(dos::MapDosPath("C:\\DIS\\ELL.C92", tree.Lister()).error, 152);
+}
+
+TEST(DosPath, EachFolderIsListedOncePerComponent) {
+    auto tree = SampleTree();
+    ASSERT_EQ(dos::MapDosPath("C:\\DIS\\SUB\\IPERB.B21", tree.Lister()).error, 0);
+    EXPECT_EQ(tree.listed, (std::vector<std::string>{"/", "/dis/", "/dis/sub/"}));
+}
+
+TEST(DosPath, SplitKeepsTheDriveWithTheFolder) {
+    struct Row {
+        const char* dos;
+        const char* folder;
+        const char* last;
+    };
+    const Row rows[] = {
+        {"C:\\DIS\\*.C9?", "C:\\DIS\\", "*.C9?"}, {"A:*.fil", "A:", "*.fil"},
+        {"DIS/SUB/X.FIL", "DIS/SUB/", "X.FIL"},   {"X.FIL", "", "X.FIL"},
+        {"C:\\DIS\\", "C:\\DIS\\", ""},           {"1:X", "", "1:X"},
+    };
+    for (const auto& r : rows) {
+        const auto parts = dos::SplitDosPath(r.dos);
+        EXPECT_EQ(parts.folder, r.folder) << r.dos;
+        EXPECT_EQ(parts.last, r.last) << r.dos;
+    }
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+#include "tools/common/render_drawing.h"
+
+#include "drawing/image.h"
+#include "platform/bgi/graph.h"
+#include "platform/dos/console.h"
+#include "platform/hosts/headless.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/program_end.h"
+
+namespace tools {
+
+std::optional<ModeSize> ModeScreen(int driver, int mode) {
+    switch (driver) {
+    case 1:
+        if (mode >= 0 && mode <= 3) return ModeSize{320, 200};
+        if (mode == 4) return ModeSize{640, 200};
+        break;
+    case 2:
+        if (mode >= 0 && mode <= 3) return ModeSize{320, 200};
+        if (mode == 4) return ModeSize{640, 200};
+        if (mode == 5) return ModeSize{640, 480};
+        break;
+    case 3:
+    case 4:
+        if (mode == 0) return ModeSize{640, 200};
+        if (mode == 1) return ModeSize{640, 350};
+        break;
+    case 5:
+        if (mode == 3) return ModeSize{640, 350};
+        break;
+    case 7:
+        if (mode == 0) return ModeSize{720, 348};
+        break;
+    case 9:
+        if (mode == 0) return ModeSize{640, 200};
+        if (mode == 1) return ModeSize{640, 350};
+        if (mode == 2) return ModeSize{640, 480};
+        break;
+    case 10:
+        if (mode == 0) return ModeSize{720, 350};
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<Rendered> RenderDrawing(std::span<const std::uint8_t> image, int driver, int mode,
+                                      std::string& why) {
+    const auto screen = ModeScreen(driver, mode);
+    const auto family = drawing::FamilyOf(driver, mode);
+    if (!screen || !family) {
+        why = "no such mode on this adapter (driver " + std::to_string(driver) + ", mode " +
+              std::to_string(mode) + ")";
+        return std::nullopt;
+    }
+    const auto header = drawing::ReadHeader(image, *family);
+    if (!header) {
+        why = "shorter than its 4-byte header";
+        return std::nullopt;
+    }
+    if (image.size() < header->bytesNeeded) {
+        why = "shorter than its header needs (" + std::to_string(image.size()) + " of " +
+              std::to_string(header->bytesNeeded) + " bytes)";
+        return std::nullopt;
+    }
+    if (header->width > screen->width) {
+        why = std::to_string(header->width) + " pixels wide, wider than its mode's screen (" +
+              std::to_string(screen->width) + "): the viewer would draw nothing";
+        return std::nullopt;
+    }
+
+    // The viewer's own library draws it, on a machine of our own.
+    pc::Machine machine;
+    machine.adapter = driver;
+    hosts::HeadlessHost host;
+    pc::Attach(machine, host);
+    try {
+        dos::StartConsole();
+        bgi::ResetGraph();
+        auto d = static_cast<std::int16_t>(driver);
+        auto m = static_cast<std::int16_t>(mode);
+        bgi::InitGraph(d, m, "");
+        bgi::SetGraphMode(static_cast<std::int16_t>(mode));
+        bgi::PutImage(0, 0, image, bgi::CopyPut);
+    } catch (const pc::ProgramEnd& end) {
+        why = "the graphics library failed: " + end.report;
+        return std::nullopt;
+    }
+    const pc::Screen& s = machine.screen;
+    Rendered out;
+    out.screenWidth = s.width;
+    out.screenHeight = s.height;
+    out.width = header->width;
+    out.height = std::min(header->height, s.height);
+    out.palette = s.palette;
+    out.indices.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            out.indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) +
+                        static_cast<std::size_t>(x)] = s.Pixel(x, y);
+    bgi::CloseGraph();
+    return out;
+}
+
+} // namespace tools
