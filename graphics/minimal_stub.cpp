@@ -39,4 +39,18 @@ void DetectAdapter() {
     g.CharSizeY = Factor(bgi::GetMaxY());
 }
 
+void OpenDriver(std::int16_t driver) {
+    g.CurrentDriver = driver;
+    bgi::InitGraph(g.CurrentDriver, g.CurrentMode, "");
+}
+
+void SetDrawingMode(std::int16_t mode) {
+    g.CurrentMode = mode;
+    bgi::SetGraphMode(mode);
+    g.CharSizeX = Factor(bgi::GetMaxX());
+    g.CharSizeY = Factor(bgi::GetMaxY());
+}
+
+void SelectPromptFont() {}
+
 } // namespace graphics
