@@ -10,7 +10,7 @@ std::unique_ptr<pc::Host> ChooseHost(std::string& why) {
     try {
         return std::make_unique<TerminalHost>();
     } catch (const std::exception& e) {
-        why = std::string("curveview: no terminal to run in: ") + e.what();
+        why = std::string("no terminal to run in: ") + e.what();
         return nullptr;
     }
 }
