@@ -41,7 +41,7 @@ WindowHost::WindowHost() {
     window_ = SDL_CreateWindow("curveview", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
         Fail("cannot open the window");
     }
     SDL_SetWindowMinimumSize(window_, 160, 120);
@@ -50,7 +50,7 @@ WindowHost::WindowHost() {
     if (!renderer_) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
         Fail("no renderer for the window");
     }
     SDL_RendererInfo info;
@@ -78,7 +78,7 @@ void WindowHost::Close() {
     sharp_ = picture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
 }
 
 void WindowHost::Present(const pc::Screen& s) {
