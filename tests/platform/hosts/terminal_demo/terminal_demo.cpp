@@ -28,7 +28,7 @@ void DrawMenu(pc::Screen& s, int selected) {
     Put(s, 0, 12, "selezione: " + std::to_string(selected + 1), 0x0F);
 }
 
-// A frame, one horizontal line in each colour 1-15, a diagonal and a circle.
+// A frame, one horizontal line in each colour 1-15 but 12, a diagonal and a circle in 12.
 void DrawLines(pc::Screen& s, int w, int h) {
     pc::EnterGraphics(s, w, h, 9, h == 480 ? 2 : 1);
     for (int x = 0; x < w; ++x)
@@ -36,6 +36,7 @@ void DrawLines(pc::Screen& s, int w, int h) {
     for (int y = 0; y < h; ++y)
         s.Pixel(0, y) = s.Pixel(w - 1, y) = 15;
     for (int c = 1; c < 16; ++c) {
+        if (c == 12) continue; // the circle's own colour, so that it can be found alone
         int y = c * (h - 20) / 16;
         for (int x = 20; x < w / 2; ++x)
             s.Pixel(x, y) = static_cast<std::uint8_t>(c);
@@ -66,7 +67,7 @@ int Run(hosts::TerminalHost& host, pc::Machine& m) {
     bool graphics = false;
     const std::string images = std::string("immagini: ") + hosts::ProtocolName(host.Protocol());
     DrawAll(m.screen, selected);
-    Put(m.screen, 0, 16, images, 0x0F);
+    Put(m.screen, 0, 11, images, 0x0F);
     for (;;) {
         host.WaitForKey(m, std::source_location::current());
         if (m.keyboard.ctrlBreak) {
@@ -83,7 +84,7 @@ int Run(hosts::TerminalHost& host, pc::Machine& m) {
             if (graphics) {
                 graphics = false;
                 DrawAll(m.screen, selected);
-                Put(m.screen, 0, 16, images, 0x0F);
+                Put(m.screen, 0, 11, images, 0x0F);
                 if (b == 0 && !m.keyboard.Empty()) m.keyboard.Pop();
                 continue;
             }
