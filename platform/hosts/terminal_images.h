@@ -61,8 +61,9 @@ struct Placement {
 // Images keep off the last row, so that a terminal never scrolls after one.
 Placement FitPicture(ImageProtocol p, int termCols, int termRows, int cellWidth, int cellHeight);
 
-// The screen's graphics frame resampled to w x h in its own colour numbers, with the
-// same sampling as render::Scale, so it is exactly the renderer's picture at that size.
+// The screen's graphics frame resampled to w x h in its own colour numbers. Not
+// shrunk, it is exactly the renderer's picture at that size (render::Scale); shrunk, a
+// pixel takes any drawn colour under it, so that one-pixel curves do not break up.
 struct IndexedPicture {
     int width = 0;
     int height = 0;

@@ -1,7 +1,7 @@
 // The terminal's graphics: the protocol chosen from environments and answers, the
 // answers told apart from typed keys, the picture's place, and the encoders' output
 // decoded again (sixel by ImageMagick, kitty and iTerm2 PNGs by libpng) against the
-// renderer's own picture.
+// picture given, and the picture given to the renderer's own.
 #include "platform/hosts/terminal_images.h"
 #include "platform/render/png.h"
 #include "platform/render/render.h"
@@ -87,6 +87,18 @@ std::vector<std::uint8_t> FromBase64(std::string_view text) {
     return out;
 }
 
+// The indexed picture through its palette: what a decoder must give back.
+render::Picture Rgba(const hosts::IndexedPicture& p) {
+    render::Picture out;
+    out.width = p.width;
+    out.height = p.height;
+    for (std::uint8_t c : p.indices) {
+        const pc::Rgb& rgb = p.palette[c & 15];
+        out.rgba.insert(out.rgba.end(), {rgb.r, rgb.g, rgb.b, 255});
+    }
+    return out;
+}
+
 struct Size {
     int screenW, screenH, w, h;
 };
@@ -95,7 +107,7 @@ struct Size {
 const Size kSizes[] = {
     {640, 480, 640, 480}, {640, 350, 589, 442}, {640, 350, 640, 480}, {640, 480, 101, 77}};
 
-TEST(TerminalImages, SixelDecodesToTheRenderersPicture) {
+TEST(TerminalImages, SixelDecodesToThePictureGiven) {
     if (std::system("command -v convert >/dev/null") != 0) GTEST_SKIP() << "no ImageMagick";
     const std::string dir = testing::TempDir();
     for (const Size& z : kSizes) {
@@ -104,13 +116,13 @@ TEST(TerminalImages, SixelDecodesToTheRenderersPicture) {
         pc::Screen s = Drawing(z.screenW, z.screenH);
         // A palette that is not the default: the registers must follow the mode's own.
         s.palette[5] = pc::Rgb{200, 30, 90};
-        const std::string six = hosts::EncodeSixel(hosts::ScaleScreen(s, z.w, z.h));
+        const hosts::IndexedPicture pic = hosts::ScaleScreen(s, z.w, z.h);
+        const std::string six = hosts::EncodeSixel(pic);
         const std::string in = dir + "/pic.six", out = dir + "/pic.png";
         std::ofstream(in, std::ios::binary) << six;
         ASSERT_EQ(std::system(("convert sixel:" + in + " png:" + out).c_str()), 0);
         // Sixel colours are whole percents: within one percent step, the right register.
-        EXPECT_EQ(
-            Compare(render::Scale(render::RenderScreen(s), z.w, z.h), render::ReadPng(out), 2), "");
+        EXPECT_EQ(Compare(Rgba(pic), render::ReadPng(out), 2), "");
     }
 }
 
@@ -142,12 +154,13 @@ std::vector<KittyChunk> KittyChunks(const std::string& s) {
     return out;
 }
 
-TEST(TerminalImages, KittyPayloadDecodesToTheRenderersPictureInChunks) {
+TEST(TerminalImages, KittyPayloadDecodesToThePictureGivenInChunks) {
     for (const Size& z : kSizes) {
         SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
         pc::Screen s = Drawing(z.screenW, z.screenH);
         s.palette[5] = pc::Rgb{201, 31, 93};
-        const std::string k = hosts::EncodeKitty(hosts::ScaleScreen(s, z.w, z.h), 77);
+        const hosts::IndexedPicture pic = hosts::ScaleScreen(s, z.w, z.h);
+        const std::string k = hosts::EncodeKitty(pic, 77);
         std::vector<KittyChunk> chunks = KittyChunks(k);
         ASSERT_FALSE(chunks.empty());
         EXPECT_EQ(chunks[0].keys,
@@ -165,14 +178,15 @@ TEST(TerminalImages, KittyPayloadDecodesToTheRenderersPictureInChunks) {
             data += chunks[i].payload;
         }
         const render::Picture got = render::DecodePng(FromBase64(data));
-        EXPECT_EQ(Compare(render::Scale(render::RenderScreen(s), z.w, z.h), got, 0), "");
+        EXPECT_EQ(Compare(Rgba(pic), got, 0), "");
     }
     EXPECT_EQ(hosts::DeleteKitty(77), "\x1b_Ga=d,d=I,i=77,q=2\x1b\\");
 }
 
-TEST(TerminalImages, Iterm2PngDecodesToTheRenderersPicture) {
+TEST(TerminalImages, Iterm2PngDecodesToThePictureGiven) {
     const pc::Screen s = Drawing(640, 350);
-    const std::string it = hosts::EncodeIterm2(hosts::ScaleScreen(s, 589, 442));
+    const hosts::IndexedPicture pic = hosts::ScaleScreen(s, 589, 442);
+    const std::string it = hosts::EncodeIterm2(pic);
     const std::string head = "\x1b]1337;File=inline=1;size=";
     ASSERT_EQ(it.substr(0, head.size()), head);
     ASSERT_EQ(it.back(), '\a');
@@ -180,8 +194,58 @@ TEST(TerminalImages, Iterm2PngDecodesToTheRenderersPicture) {
     const std::string keys = it.substr(head.size(), colon - head.size());
     const std::vector<std::uint8_t> png = FromBase64(it.substr(colon + 1, it.size() - colon - 2));
     EXPECT_EQ(keys, std::to_string(png.size()) + ";width=589px;height=442px;preserveAspectRatio=0");
-    EXPECT_EQ(Compare(render::Scale(render::RenderScreen(s), 589, 442), render::DecodePng(png), 0),
-              "");
+    EXPECT_EQ(Compare(Rgba(pic), render::DecodePng(png), 0), "");
+}
+
+// Not shrunk, the picture is the renderer's own at that size.
+TEST(TerminalImages, ScaledUpPictureIsTheRenderersPicture) {
+    const Size sizes[] = {{640, 480, 640, 480}, {640, 350, 640, 480}, {640, 200, 1280, 960}};
+    for (const Size& z : sizes) {
+        pc::Screen s = Drawing(z.screenW, z.screenH);
+        s.palette[5] = pc::Rgb{201, 31, 93};
+        EXPECT_EQ(Compare(render::Scale(render::RenderScreen(s), z.w, z.h),
+                          Rgba(hosts::ScaleScreen(s, z.w, z.h)), 0),
+                  "")
+            << z.screenW << "x" << z.screenH << " at " << z.w << "x" << z.h;
+    }
+}
+
+// Shrunk, one-pixel lines on the background stay whole lines, and nothing else shows.
+TEST(TerminalImages, ShrunkPictureKeepsOnePixelLines) {
+    const Size sizes[] = {{640, 480, 589, 442}, {640, 480, 101, 77}, {640, 350, 512, 300}};
+    for (const Size& z : sizes) {
+        SCOPED_TRACE(std::to_string(z.screenH) + " at " + std::to_string(z.w) + "x" +
+                     std::to_string(z.h));
+        pc::Screen s;
+        pc::EnterGraphics(s, z.screenW, z.screenH, 9, 2);
+        std::vector<int> rows(16), cols(16);
+        for (int c = 1; c < 16; ++c) {
+            rows[c] = c * (z.screenH / 2 - 2) / 16; // the top half: no crossings
+            cols[c] = c * (z.screenW - 1) / 16;
+            for (int x = 0; x < z.screenW / 2; ++x)
+                s.Pixel(x, rows[c]) = static_cast<std::uint8_t>(c);
+            for (int y = z.screenH / 2; y < z.screenH; ++y)
+                s.Pixel(cols[c], y) = static_cast<std::uint8_t>(c);
+        }
+        const hosts::IndexedPicture p = hosts::ScaleScreen(s, z.w, z.h);
+        auto at = [&](int x, int y) { return int(p.indices[std::size_t(y) * p.width + x]); };
+        for (int c = 1; c < 16; ++c) {
+            // The target row and column that cover the line's.
+            int ty = 0, tx = 0;
+            while ((ty + 1) * z.screenH / z.h <= rows[c])
+                ++ty;
+            while ((tx + 1) * z.screenW / z.w <= cols[c])
+                ++tx;
+            for (int x = 0; x < (z.w / 2) - 1; ++x)
+                ASSERT_EQ(at(x, ty), c) << "row line " << c << " at x " << x;
+            for (int y = (z.h / 2) + 1; y < z.h; ++y)
+                ASSERT_EQ(at(tx, y), c) << "column line " << c << " at y " << y;
+        }
+        // The top-right quarter is empty on the screen, and so in the picture.
+        for (int y = 0; y < z.h / 2 - 1; ++y)
+            for (int x = z.w / 2 + 1; x < z.w; ++x)
+                ASSERT_EQ(at(x, y), 0) << x << "," << y;
+    }
 }
 
 TEST(TerminalImages, ScaleRefusesAScreenWithoutAFrame) {
