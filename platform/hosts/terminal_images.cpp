@@ -314,7 +314,15 @@ std::string EncodeSixel(const IndexedPicture& p) {
         if (!used[static_cast<std::size_t>(c)]) continue;
         const pc::Rgb& rgb = p.palette[static_cast<std::size_t>(c)];
         auto pct = [](std::uint8_t v) { return std::to_string((v * 100 + 127) / 255); };
-        out += "#" + std::to_string(c) + ";2;" + pct(rgb.r) + ";" + pct(rgb.g) + ";" + pct(rgb.b);
+        // Appended piece by piece: GCC 12's -Wrestrict misfires on the chained form.
+        out += '#';
+        out += std::to_string(c);
+        out += ";2;";
+        out += pct(rgb.r);
+        out += ';';
+        out += pct(rgb.g);
+        out += ';';
+        out += pct(rgb.b);
     }
     // One band: for each colour, the six-bit column masks across the width.
     std::vector<std::uint8_t> bits(16 * w);

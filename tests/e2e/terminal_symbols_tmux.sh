@@ -4,8 +4,8 @@
 set -euo pipefail
 BIN=${CURVEVIEW_BIN:?}
 command -v tmux >/dev/null || { echo "no tmux: skipped"; exit 0; }
-T="tmux -u -f /dev/null -L curveview-symbols-$$"
-trap '$T kill-server 2>/dev/null || true' EXIT
+T=""
+trap '[ -n "$T" ] && $T kill-server 2>/dev/null || true' EXIT
 
 pane() { $T capture-pane -p "$@"; }
 wait_for() { # text [absent]
@@ -18,6 +18,7 @@ wait_for() { # text [absent]
 }
 
 for term in screen tmux-256color; do
+    T="tmux -u -f /dev/null -L curveview-symbols-$$-$term" # a server of its own each time
     $T new-session -d -x 100 -y 40 -e LANG=C.UTF-8 sh
     $T send-keys "TERM=$term $BIN/terminal_demo; echo EXIT=\$?" Enter
     wait_for "immagini: symbols"
@@ -42,5 +43,6 @@ for term in screen tmux-256color; do
     $T send-keys Escape
     wait_for "EXIT=0"
     $T kill-server
+    T=""
 done
 echo "symbol art shown and the text screen back, in tmux"
