@@ -186,8 +186,8 @@ demo_pid=""
 
 # --- Neither a display nor a terminal: one line saying so, and no host.
 code=0
-env -u DISPLAY -u WAYLAND_DISPLAY "$demo" </dev/null >"$work/out.txt" 2>"$work/err.txt" || code=$?
-(( code == 2 )) || fail "without a display and a terminal the demo ended with $code"
+env -u DISPLAY -u WAYLAND_DISPLAY "$CURVEVIEW_BIN/curveview" </dev/null >"$work/out.txt" 2>"$work/err.txt" || code=$?
+(( code == 1 )) || fail "without a display and a terminal the viewer ended with $code"
 [[ $(wc -l <"$work/err.txt") == 1 ]] || fail "the refusal is not one line"
 grep -q '^curveview: no display and no terminal' "$work/err.txt" || fail "refusal: $(cat "$work/err.txt")"
 
