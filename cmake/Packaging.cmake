@@ -14,14 +14,13 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "curveview developers")
 set(CPACK_PACKAGE_CONTACT "curveview developers <curveview@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Viewer of old DOS drawings of conics, cubics and quartics")
-set(CPACK_PACKAGE_DESCRIPTION
-  "curveview lists and shows the drawing files of plane curves saved by old DOS\n"
-  "plotting programs, in Italian, as the PC showed them: it emulates the PC's\n"
-  "text screen, graphics adapters (CGA, MCGA, EGA, VGA, Hercules, PC 3270),\n"
-  "keyboard and DOS file services, and shows them in an SDL2 window or in the\n"
-  "terminal. curveview-samples makes sample drawings; curveview-png renders\n"
-  "drawings to PNG pictures.")
-string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION [=[
+curveview lists and shows the drawing files of plane curves saved by old DOS
+plotting programs, in Italian, as the PC showed them: it emulates the PC's
+text screen, graphics adapters (CGA, MCGA, EGA, VGA, Hercules, PC 3270),
+keyboard and DOS file services, and shows them in an SDL2 window or in the
+terminal. curveview-samples makes sample drawings; curveview-png renders
+drawings to PNG pictures.]=])
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 

@@ -1,12 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package: built by cpack from this build tree, unpacked into a
 # temporary root, its programs run from there, and its dependencies named.
-set -euo pipefail
-: "${CURVEVIEW_BIN:?CURVEVIEW_BIN must name the folder of the built programs}"
+source "$(dirname "$0")/lib.sh"
 build=$(cd "$CURVEVIEW_BIN/.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+work=$E2E_WORK
 
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/packages.txt)"
@@ -78,4 +75,17 @@ mkdir "$work/png"
   fail "unpacked curveview-png could not render a sample"
 [[ $(head -c 8 "$work/png/ELLISSE.C92.png" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] ||
   fail "the picture is no PNG"
+# The unpacked viewer in a terminal over the unpacked samples: its fonts come from
+# the data packages, found where the package says they are.
+CURVEVIEW_BIN="$root/usr/bin"
+e2e_start "$work/samples"
+e2e_wait_for "Specifica in quale drive e/o path sono i disegni :"
+e2e_keys Enter
+e2e_wait_for "per scegliere, <Enter> per confermare, <Esc> per finire"
+e2e_keys Up Left Enter
+e2e_wait_for "Ecco le coniche presenti sulla directory corrente:"
+e2e_wait_for "ELLISSE.C92"
+e2e_keys Escape
+code=$(e2e_exit_code)
+[[ $code == 0 ]] || fail "the unpacked viewer ended with $code, not 0"
 echo "ok: $(basename "$deb") ($(field Installed-Size) KiB), Depends: $depends"
