@@ -556,17 +556,17 @@ const std::vector<Scenario>& Scenarios() {
          },
          [](auto& h, const Folder& f) {
              const std::string dir = LongDir(f);
-             h.Type(dir + std::string(200 - dir.size(), 'Z')).Enter();
+             h.Type(dir + std::string(200 - dir.size(), '#')).Enter();
              Ask(h, "GOOD.C92").Enter().Esc();
          },
          0,
          [](const ProgramRun& r, const Folder& f) {
              EXPECT_EQ(app::Viewer().DrawingDir, LongDir(f));
              EXPECT_EQ(r.frames.size(), 1u);
-             // The line input echoes at most 126 characters: 47 of the Zs.
+             // The line input echoes at most 126 characters: 47 of the padding.
              ASSERT_FALSE(r.textAtWait.empty());
              const std::string& first = r.textAtWait[1];
-             EXPECT_EQ(std::count(first.begin(), first.end(), 'Z'), 126 - 79);
+             EXPECT_EQ(std::count(first.begin(), first.end(), '#'), 126 - 79);
          }},
         // A device failure: a search finds nothing, a file operation ends with 152.
         {"SearchInAFolderThatIsNoFolderFindsNothing", [](const Folder& f) { Socket(f, "SOCK"); },
@@ -601,6 +601,10 @@ const std::vector<Scenario>& Scenarios() {
          bgi::grNotDetected},
     };
     return table;
+}
+
+void PrintTo(const Scenario& s, std::ostream* os) {
+    *os << s.name;
 }
 
 class Hostile : public ::testing::TestWithParam<Scenario> {};
