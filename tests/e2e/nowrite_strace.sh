@@ -5,6 +5,8 @@
 # too, and the listings must show none of them.
 source "$(dirname "$0")/lib.sh"
 command -v strace >/dev/null || { echo "nowrite_strace: strace is not installed" >&2; exit 1; }
+# LeakSanitizer cannot run under ptrace; the sanitizer build keeps its other checks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 dis="$E2E_WORK/dis"
 "$CURVEVIEW_BIN/curveview-samples" "$dis" >/dev/null
