@@ -67,6 +67,10 @@ bool ShowDrawing(const std::string& fullName) {
         return false;
 
     SwitchTo(driver, mode);
+    // After a mode its driver lacks was asked for, the next request's mode set is
+    // refused too and the library stays in text mode: the image drawing would end
+    // the program. Such a drawing is passed over like a missing file.
+    if (bgi::CurrentState() != bgi::State::Graphics) return true;
 
     const std::string path = Viewer().DrawingDir + name;
     if (HasWildcard(name)) return true;
