@@ -75,7 +75,6 @@ void BM_ConicListing(benchmark::State& state) {
             dos::SearchNext(e);
         }
     }
-    state.counters["names_listed"] = static_cast<double>(listed);
     if (listed != kConics) state.SkipWithError("the listing did not find every conic");
 }
 BENCHMARK(BM_ConicListing)->Name("Listing/conics_of_100000_files")->Unit(benchmark::kMillisecond);

@@ -29,7 +29,6 @@ void BM_PutImage(benchmark::State& state, const bench::FamilyCase& f) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * f.width * f.height);
-    state.counters["buffer_bytes"] = static_cast<double>(buffer.size());
     bgi::CloseGraph();
 }
 
