@@ -1,6 +1,13 @@
 #include "drawing/image.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace drawing {
 
@@ -126,6 +133,145 @@ std::uint8_t PixelAt(std::span<const std::uint8_t> buffer, const ImageHeader& h,
     }
     }
     return 0;
+}
+
+namespace {
+
+// One byte of a row spread into its pixels, the leftmost (most significant bits) first:
+// 8 pixels of one bit, or 4 of two bits. Byte-wise values, so that four spread plane
+// bytes combine into colour numbers with plain 64-bit shifts and ors.
+struct SpreadTables {
+    std::array<std::array<std::uint8_t, 8>, 256> oneBit{};
+    std::array<std::array<std::uint8_t, 4>, 256> twoBit{};
+};
+
+constexpr SpreadTables MakeSpreadTables() {
+    SpreadTables t;
+    for (int b = 0; b < 256; ++b) {
+        for (int i = 0; i < 8; ++i)
+            t.oneBit[b][i] = static_cast<std::uint8_t>((b >> (7 - i)) & 1);
+        for (int i = 0; i < 4; ++i)
+            t.twoBit[b][i] = static_cast<std::uint8_t>((b >> (6 - 2 * i)) & 3);
+    }
+    return t;
+}
+constexpr SpreadTables kSpread = MakeSpreadTables();
+
+std::uint64_t SpreadOneBit(std::uint8_t b) {
+    std::uint64_t v;
+    std::memcpy(&v, kSpread.oneBit[b].data(), 8);
+    return v;
+}
+
+#if defined(__SSE2__)
+// Sixteen pixels at a time. The bytes of a row are spread over the lanes (each repeated
+// as many times as it holds pixels), and a lane's bits are tested against its own mask.
+__m128i RepeatEach8(const std::uint8_t* p) { // p[0] eight times, then p[1] eight times
+    __m128i x = _mm_cvtsi32_si128(p[0] | (p[1] << 8));
+    x = _mm_unpacklo_epi8(x, x);
+    x = _mm_unpacklo_epi16(x, x);
+    return _mm_unpacklo_epi32(x, x);
+}
+__m128i RepeatEach4(const std::uint8_t* p) { // p[0] to p[3], each four times
+    __m128i x = _mm_cvtsi32_si128(p[0] | (p[1] << 8) | (p[2] << 16) | (p[3] << 24));
+    x = _mm_unpacklo_epi8(x, x);
+    return _mm_unpacklo_epi16(x, x);
+}
+// `weight` in the lanes whose bit is set, else 0.
+__m128i Weigh(__m128i bytes, __m128i bit, __m128i weight) {
+    return _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(bytes, bit), bit), weight);
+}
+__m128i Bits8() {
+    return _mm_setr_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+}
+#endif
+
+} // namespace
+
+void DecodeRow(std::span<const std::uint8_t> buffer, const ImageHeader& h, RowFamily f, int r,
+               std::span<std::uint8_t> out) {
+    const std::size_t w = static_cast<std::size_t>(std::max(h.width, 0));
+    std::uint8_t* dst = out.data();
+    const std::uint64_t rowAt = kHeaderBytes + static_cast<std::uint64_t>(r) * h.bytesPerRow;
+    if (r < 0 || r >= h.height || w == 0 || rowAt + h.bytesPerRow > buffer.size()) {
+        std::fill_n(dst, w, std::uint8_t{0});
+        return;
+    }
+    // Every byte read below lies in [rowAt, rowAt + B), inside the buffer.
+    const std::uint8_t* src = buffer.data() + rowAt;
+    switch (f) {
+    case RowFamily::TwoBit: {
+        const std::size_t full = w / 4;
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i hi =
+            _mm_setr_epi8(-128, 32, 8, 2, -128, 32, 8, 2, -128, 32, 8, 2, -128, 32, 8, 2);
+        const __m128i lo = _mm_setr_epi8(64, 16, 4, 1, 64, 16, 4, 1, 64, 16, 4, 1, 64, 16, 4, 1);
+        const __m128i two = _mm_set1_epi8(2), one = _mm_set1_epi8(1);
+        for (; i + 4 <= full; i += 4) {
+            const __m128i x = RepeatEach4(src + i);
+            const __m128i v = _mm_or_si128(Weigh(x, hi, two), Weigh(x, lo, one));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), v);
+        }
+#endif
+        for (; i < full; ++i)
+            std::memcpy(dst + 4 * i, kSpread.twoBit[src[i]].data(), 4);
+        if (const std::size_t tail = w % 4)
+            std::memcpy(dst + 4 * full, kSpread.twoBit[src[full]].data(), tail);
+        return;
+    }
+    case RowFamily::OneBit: {
+        const std::size_t full = w / 8;
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i bit = Bits8(), one = _mm_set1_epi8(1);
+        for (; i + 2 <= full; i += 2)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8 * i),
+                             Weigh(RepeatEach8(src + i), bit, one));
+#endif
+        for (; i < full; ++i)
+            std::memcpy(dst + 8 * i, kSpread.oneBit[src[i]].data(), 8);
+        if (const std::size_t tail = w % 8)
+            std::memcpy(dst + 8 * full, kSpread.oneBit[src[full]].data(), tail);
+        return;
+    }
+    case RowFamily::FourPlane: {
+        // Slice j holds plane 3 - j, most significant first.
+        const std::size_t slice = BytesPerSlice(h.width);
+        const std::uint8_t* p3 = src;
+        const std::uint8_t* p2 = src + slice;
+        const std::uint8_t* p1 = src + 2 * slice;
+        const std::uint8_t* p0 = src + 3 * slice;
+        const auto eight = [&](std::size_t i) {
+            return (SpreadOneBit(p3[i]) << 3) | (SpreadOneBit(p2[i]) << 2) |
+                   (SpreadOneBit(p1[i]) << 1) | SpreadOneBit(p0[i]);
+        };
+        const std::size_t full = w / 8;
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i bit = Bits8();
+        const __m128i w8 = _mm_set1_epi8(8), w4 = _mm_set1_epi8(4), w2 = _mm_set1_epi8(2),
+                      w1 = _mm_set1_epi8(1);
+        for (; i + 2 <= full; i += 2) {
+            const __m128i v = _mm_or_si128(_mm_or_si128(Weigh(RepeatEach8(p3 + i), bit, w8),
+                                                        Weigh(RepeatEach8(p2 + i), bit, w4)),
+                                           _mm_or_si128(Weigh(RepeatEach8(p1 + i), bit, w2),
+                                                        Weigh(RepeatEach8(p0 + i), bit, w1)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8 * i), v);
+        }
+#endif
+        for (; i < full; ++i) {
+            const std::uint64_t v = eight(i);
+            std::memcpy(dst + 8 * i, &v, 8);
+        }
+        if (const std::size_t tail = w % 8) {
+            const std::uint64_t v = eight(full);
+            std::memcpy(dst + 8 * full, &v, tail);
+        }
+        return;
+    }
+    }
+    std::fill_n(dst, w, std::uint8_t{0});
 }
 
 // A buffer shorter than its header claims yields only its complete rows: a partial last row is

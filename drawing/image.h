@@ -32,6 +32,13 @@ std::optional<ImageHeader> ReadHeader(std::span<const std::uint8_t> buffer, RowF
 std::uint8_t PixelAt(std::span<const std::uint8_t> buffer, const ImageHeader& h, RowFamily f, int c,
                      int r);
 
+// The colour numbers of row r, pixels 0 to W - 1, into out[0..W-1] (out holds at least W).
+// The caller keeps r below CompleteRows; a row outside the image or not wholly in the buffer
+// gives colour 0 throughout and reads nothing beyond the buffer. The same numbers as PixelAt,
+// a whole row at a time.
+void DecodeRow(std::span<const std::uint8_t> buffer, const ImageHeader& h, RowFamily f, int r,
+               std::span<std::uint8_t> out);
+
 // Rows wholly present in the buffer: a short buffer yields only what it holds.
 int CompleteRows(std::span<const std::uint8_t> buffer, const ImageHeader& h);
 

@@ -150,18 +150,37 @@ void ApplyMode(int driver, int mode) {
     g.multX = g.divX = g.multY = g.divY = 1;
 }
 
-std::uint8_t Combine(std::uint8_t screen, std::uint8_t image, std::int16_t op) {
+// The colour bits an image of a row family can give.
+std::uint8_t FamilyColours(drawing::RowFamily f) {
+    switch (f) {
+    case drawing::RowFamily::TwoBit:
+        return 3;
+    case drawing::RowFamily::OneBit:
+        return 1;
+    case drawing::RowFamily::FourPlane:
+        return 15;
+    }
+    return 15;
+}
+
+// The operation over a row of n pixels, chosen once for the row.
+void CombineRow(std::uint8_t* dst, const std::uint8_t* src, std::size_t n, std::int16_t op,
+                std::uint8_t mask) {
+    const auto each = [&](auto combine) {
+        for (std::size_t i = 0; i < n; ++i)
+            dst[i] = static_cast<std::uint8_t>(combine(dst[i], src[i]) & mask);
+    };
     switch (op) {
     case XorPut:
-        return static_cast<std::uint8_t>(screen ^ image);
+        return each([](std::uint8_t d, std::uint8_t v) { return d ^ v; });
     case OrPut:
-        return static_cast<std::uint8_t>(screen | image);
+        return each([](std::uint8_t d, std::uint8_t v) { return d | v; });
     case AndPut:
-        return static_cast<std::uint8_t>(screen & image);
+        return each([](std::uint8_t d, std::uint8_t v) { return d & v; });
     case NotPut:
-        return static_cast<std::uint8_t>(~image);
+        return each([](std::uint8_t, std::uint8_t v) { return ~v; });
     default: // CopyPut, and any number the library does not know
-        return image;
+        return each([](std::uint8_t, std::uint8_t v) { return v; });
     }
 }
 
@@ -315,11 +334,19 @@ void PutImage(std::int16_t x, std::int16_t y, std::span<const std::uint8_t> imag
     const int rows =
         std::min({header->height, s.height - y, drawing::CompleteRows(image, *header)});
     const auto mask = g.info.maxColour;
+    // A row at a time: decoded whole, then combined, with no choice made per pixel.
+    // A plain copy whose colours the mode holds whole goes straight onto the screen.
+    const std::size_t width = static_cast<std::size_t>(header->width);
+    const bool straight =
+        (op == CopyPut || op < XorPut || op > NotPut) && (FamilyColours(*family) & ~mask) == 0;
+    std::vector<std::uint8_t> row(straight ? 0 : width);
     for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < header->width; ++c) {
-            auto& px = s.Pixel(x + c, y + r);
-            const auto v = drawing::PixelAt(image, *header, *family, c, r);
-            px = static_cast<std::uint8_t>(Combine(px, v, op) & mask);
+        std::uint8_t* dst = &s.Pixel(x, y + r);
+        if (straight) {
+            drawing::DecodeRow(image, *header, *family, r, std::span(dst, width));
+        } else {
+            drawing::DecodeRow(image, *header, *family, r, row);
+            CombineRow(dst, row.data(), width, op, mask);
         }
     }
     s.Touch();

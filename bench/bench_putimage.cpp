@@ -1,0 +1,54 @@
+// PutImage of a full-screen buffer per row family, beside a memcpy of the frame it
+// fills (width x height colour bytes, as the screen model holds them).
+#include "bench_common.h"
+#include "platform/hosts/headless.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+namespace {
+
+void BM_PutImage(benchmark::State& state, const bench::FamilyCase& f) {
+    pc::Machine machine;
+    hosts::HeadlessHost host;
+    machine.adapter = f.driver;
+    pc::Attach(machine, host);
+    bgi::ResetGraph();
+    std::int16_t driver = static_cast<std::int16_t>(f.driver);
+    std::int16_t mode = static_cast<std::int16_t>(f.mode);
+    bgi::InitGraph(driver, mode, "");
+    if (driver != f.driver || mode != f.mode) {
+        state.SkipWithError("the library did not open the asked driver and mode");
+        return;
+    }
+    const auto buffer = bench::FullScreenBuffer(f);
+    for (auto _ : state) {
+        bgi::PutImage(0, 0, buffer, bgi::CopyPut);
+        benchmark::DoNotOptimize(machine.screen.pixels.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * f.width * f.height);
+    bgi::CloseGraph();
+}
+
+void BM_Memcpy(benchmark::State& state, const bench::FamilyCase& f) {
+    const auto frame = bench::RandomPixels(f.width, f.height);
+    std::vector<std::uint8_t> screen(frame.size());
+    for (auto _ : state) {
+        std::memcpy(screen.data(), frame.data(), frame.size());
+        benchmark::DoNotOptimize(screen.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * f.width * f.height);
+}
+
+[[maybe_unused]] const bool kRegistered = [] {
+    for (const auto& f : bench::kFamilies) {
+        benchmark::RegisterBenchmark((std::string("PutImage/") + f.label).c_str(), BM_PutImage, f);
+        benchmark::RegisterBenchmark((std::string("Memcpy/") + f.label).c_str(), BM_Memcpy, f);
+    }
+    return true;
+}();
+
+} // namespace

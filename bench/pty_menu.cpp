@@ -1,0 +1,199 @@
+// Drives the real viewer in a pseudo-terminal of 80 x 25, as a terminal would, and
+// prints what the terminal host costs: the time from the process's start to the
+// directory prompt and from its Enter to the first menu, the bytes written for each
+// arrow key in the menu, the exit code and the peak memory (ru_maxrss).
+//
+//   curveview-bench-pty [--runs N] [--] COMMAND [ARGS...]
+//
+// Figures go to standard output as "name value" lines (times in ms, medians of the
+// runs). Nothing here fails because a machine is slow: only a program that never
+// shows its screens, or never ends, makes the exit code non-zero.
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+struct Child {
+    pid_t pid = -1;
+    int master = -1;
+    std::string out; // everything the program wrote to its terminal
+};
+
+// Reads what is there within `waitMs`; false when nothing came (or the terminal closed).
+bool ReadSome(Child& c, int waitMs) {
+    pollfd p{c.master, POLLIN, 0};
+    if (poll(&p, 1, waitMs) <= 0) return false;
+    char buf[65536];
+    const ssize_t n = read(c.master, buf, sizeof buf);
+    if (n <= 0) return false;
+    c.out.append(buf, static_cast<std::size_t>(n));
+    return true;
+}
+
+// Reads until `text` appears after offset `from`; the time it arrived, or none.
+bool WaitFor(Child& c, std::size_t from, const std::string& text, Clock::time_point& at,
+             int timeoutMs = 10000) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (c.out.find(text, from) == std::string::npos) {
+        if (Clock::now() > deadline) return false;
+        if (!ReadSome(c, 50)) continue;
+        at = Clock::now();
+    }
+    return true;
+}
+
+// Reads until the program has written nothing for `quietMs`.
+void Drain(Child& c, int quietMs) {
+    while (ReadSome(c, quietMs)) {
+    }
+}
+
+void Send(Child& c, const std::string& keys) {
+    if (write(c.master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+        std::perror("write to the terminal");
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const auto n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Run {
+    double promptMs = 0, menuAfterEnterMs = 0;
+    long right = 0, down = 0, left = 0;
+    int exitCode = -1;
+    long maxRssKb = 0;
+};
+
+bool RunOnce(char** command, Run& r) {
+    Child c;
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    const auto start = Clock::now();
+    c.pid = forkpty(&c.master, nullptr, nullptr, &ws);
+    if (c.pid < 0) {
+        std::perror("forkpty");
+        return false;
+    }
+    if (c.pid == 0) {
+        setenv("TERM", "xterm-256color", 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        execvp(command[0], command);
+        std::perror("exec");
+        _exit(127);
+    }
+    bool ok = true;
+    const auto fail = [&](const char* what) {
+        std::fprintf(stderr, "curveview-bench-pty: %s; the program wrote %zu bytes\n", what,
+                     c.out.size());
+        ok = false;
+    };
+    Clock::time_point at{};
+    if (!WaitFor(c, 0, "sono i disegni :", at)) fail("the directory prompt never appeared");
+    if (ok) {
+        r.promptMs = Ms(at - start);
+        Drain(c, 200);
+        std::size_t from = c.out.size();
+        const auto enter = Clock::now();
+        Send(c, "\r");
+        if (!WaitFor(c, from, "\u255d", at)) fail("the menu never appeared");
+        r.menuAfterEnterMs = Ms(at - enter);
+    }
+    if (ok) {
+        Drain(c, 300);
+        // With the keypad in application mode the arrows come as ESC O x.
+        const bool app = c.out.find("\x1b[?1h") != std::string::npos;
+        const auto arrow = [&](char k) {
+            const std::size_t before = c.out.size();
+            Send(c, std::string(app ? "\x1bO" : "\x1b[") + k);
+            Drain(c, 300);
+            return static_cast<long>(c.out.size() - before);
+        };
+        r.right = arrow('C');
+        r.down = arrow('B');
+        r.left = arrow('D');
+    }
+    Send(c, "\x1b");
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    int status = 0;
+    rusage use{};
+    for (;;) {
+        ReadSome(c, 20);
+        const pid_t done = wait4(c.pid, &status, WNOHANG, &use);
+        if (done == c.pid) break;
+        if (Clock::now() > deadline) {
+            fail("the program did not end after Esc");
+            kill(c.pid, SIGKILL);
+            wait4(c.pid, &status, 0, &use);
+            break;
+        }
+    }
+    close(c.master);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.maxRssKb = use.ru_maxrss;
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int runs = 5;
+    int i = 1;
+    for (; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--") == 0) {
+            ++i;
+            break;
+        } else {
+            break;
+        }
+    }
+    if (i >= argc) {
+        std::fprintf(stderr, "usage: curveview-bench-pty [--runs N] [--] COMMAND [ARGS...]\n");
+        return 2;
+    }
+    std::vector<double> prompt, menu, total;
+    Run last;
+    for (int n = 0; n < runs; ++n) {
+        Run r;
+        if (!RunOnce(argv + i, r)) return 1;
+        prompt.push_back(r.promptMs);
+        menu.push_back(r.menuAfterEnterMs);
+        total.push_back(r.promptMs + r.menuAfterEnterMs);
+        last = r;
+    }
+    std::printf("runs %d\n", runs);
+    std::printf("start_to_prompt_ms %.2f\n", Median(prompt));
+    std::printf("enter_to_menu_ms %.2f\n", Median(menu));
+    std::printf("start_to_first_menu_ms %.2f\n", Median(total));
+    std::printf("arrow_right_bytes %ld\n", last.right);
+    std::printf("arrow_down_bytes %ld\n", last.down);
+    std::printf("arrow_left_bytes %ld\n", last.left);
+    std::printf("exit_code %d\n", last.exitCode);
+    std::printf("max_rss_kb %ld\n", last.maxRssKb);
+    return 0;
+}
