@@ -30,7 +30,7 @@ build=(fuzz_make_seeds)
 for t in "${targets[@]}"; do build+=("fuzz_$t"); done
 # The sample generator's drawings join the seeds when it builds here.
 samples_bin=""
-if cmake --build "$dir" --target help | grep -q ' curveview-samples$'; then
+if [[ "$(cmake --build "$dir" --target help)" == *' curveview-samples'* ]]; then
   build+=(curveview-samples)
   samples_bin="$dir/bin/curveview-samples"
 fi

@@ -8,6 +8,7 @@
 #include "platform/machine/program_end.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -66,9 +67,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t maxColour = bgi::GetMaxColor();
 
     // A screen where neighbouring pixels differ, so a pixel drawn in the wrong place shows.
-    for (int py = 0; py < s.height; ++py)
-        for (int px = 0; px < s.width; ++px)
-            s.Pixel(px, py) = static_cast<std::uint8_t>((px * 7 + py * 13 + fill) & maxColour);
+    // Kept from input to input while the mode and fill stay: filling costs as much as drawing.
+    static std::vector<std::uint8_t> pattern;
+    static std::uint64_t patternKey = ~0ull;
+    const std::uint64_t key = static_cast<std::uint64_t>(s.width) << 40 |
+                              static_cast<std::uint64_t>(s.height) << 16 |
+                              static_cast<std::uint64_t>(maxColour) << 8 | fill;
+    if (key != patternKey || pattern.size() != s.pixels.size()) {
+        pattern.resize(s.pixels.size());
+        for (int py = 0; py < s.height; ++py)
+            for (int px = 0; px < s.width; ++px)
+                pattern[static_cast<std::size_t>(py) * s.width + px] =
+                    static_cast<std::uint8_t>((px * 7 + py * 13 + fill) & maxColour);
+        patternKey = key;
+    }
+    s.pixels = pattern;
     const std::vector<std::uint8_t> before = s.pixels;
 
     bgi::PutImage(x, y, image, op);
@@ -89,15 +102,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bottom = y + std::min(header->height, drawing::CompleteRows(image, *header)) - 1;
         bottom = std::min(bottom, s.height - 1);
     }
-    for (int py = 0; py < s.height; ++py)
-        for (int px = 0; px < s.width; ++px) {
-            const std::size_t at = static_cast<std::size_t>(py) * s.width + px;
-            std::uint8_t want = before[at];
-            if (px >= x && px <= right && py >= y && py <= bottom) {
-                const auto v = drawing::PixelAt(image, *header, *family, px - x, py - y);
-                want = static_cast<std::uint8_t>(Combined(before[at], v, op) & maxColour);
-            }
-            if (s.pixels[at] != want) fuzz::Fail("pixel differs", px, py);
+    // Outside the rectangle whole rows and row ends compare as blocks; inside, pixel by pixel.
+    const auto* now = s.pixels.data();
+    const auto* was = before.data();
+    for (int py = 0; py < s.height; ++py) {
+        const std::size_t row = static_cast<std::size_t>(py) * s.width;
+        const bool drawn = py >= y && py <= bottom;
+        const int from = drawn ? x : s.width, to = drawn ? right + 1 : s.width;
+        if (std::memcmp(now + row, was + row, static_cast<std::size_t>(from)) != 0 ||
+            std::memcmp(now + row + to, was + row + to, static_cast<std::size_t>(s.width - to)) !=
+                0)
+            fuzz::Fail("a pixel outside the image changed", py);
+        for (int px = from; px < to; ++px) {
+            const auto v = drawing::PixelAt(image, *header, *family, px - x, py - y);
+            const auto want = static_cast<std::uint8_t>(Combined(was[row + px], v, op) & maxColour);
+            if (now[row + px] != want) fuzz::Fail("pixel differs", px, py);
         }
+    }
     return 0;
 }
