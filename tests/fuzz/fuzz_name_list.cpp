@@ -6,6 +6,7 @@
 #include "fuzz_machine.h"
 #include "platform/machine/program_end.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -38,12 +39,20 @@ std::vector<std::string> ReferenceNames(std::span<const std::uint8_t> text) {
     return names;
 }
 
-// A folder of DOS names only (the reader finds its path through the DOS mapping).
+// A folder of DOS names only (the reader finds its path through the DOS mapping), removed at
+// the end; plain storage, so that it is still there when the exit handler runs.
+char g_folder[] = "/tmp/cvXXXXXX";
+char g_file[sizeof g_folder + 9];
+
 const std::string& Folder() {
     static const std::string folder = [] {
-        char pattern[] = "/tmp/cvXXXXXX";
-        if (!mkdtemp(pattern)) fuzz::Fail("mkdtemp");
-        return std::string(pattern);
+        if (!mkdtemp(g_folder)) fuzz::Fail("mkdtemp");
+        std::snprintf(g_file, sizeof g_file, "%s/NOMI.FIL", g_folder);
+        std::atexit([] {
+            unlink(g_file);
+            rmdir(g_folder);
+        });
+        return std::string(g_folder);
     }();
     return folder;
 }
