@@ -54,6 +54,10 @@ max_len() {
   esac
 }
 
+# Parallel runs only when asked: a single run stays in this process and ends cleanly.
+parallel=()
+if [[ "${FUZZ_JOBS:-1}" -gt 1 ]]; then parallel=(-jobs="$FUZZ_JOBS" -workers="$FUZZ_JOBS"); fi
+
 failed=()
 for t in "${targets[@]}"; do
   bin="$dir/bin/fuzz_$t"
@@ -69,8 +73,7 @@ for t in "${targets[@]}"; do
   set +e
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$bin" "$corpus" "$work/seeds/$t" -max_total_time="$seconds" -max_len="$(max_len "$t")" \
-    -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 -jobs="${FUZZ_JOBS:-1}" \
-    -workers="${FUZZ_JOBS:-1}" -artifact_prefix="$dir/findings/$t-" >"$log" 2>&1
+    -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 "${parallel[@]}" -artifact_prefix="$dir/findings/$t-" >"$log" 2>&1
   rc=$?
   set -e
   # -jobs writes each worker's output to fuzz-N.log in the current folder.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -39,34 +40,24 @@ std::vector<std::string> ReferenceNames(std::span<const std::uint8_t> text) {
     return names;
 }
 
-// A folder of DOS names only (the reader finds its path through the DOS mapping), removed at
-// the end; plain storage, so that it is still there when the exit handler runs.
-char g_folder[] = "/tmp/cvXXXXXX";
-char g_file[sizeof g_folder + 9];
-
-const std::string& Folder() {
-    static const std::string folder = [] {
-        if (!mkdtemp(g_folder)) fuzz::Fail("mkdtemp");
-        std::snprintf(g_file, sizeof g_file, "%s/NOMI.FIL", g_folder);
-        std::atexit([] {
-            unlink(g_file);
-            rmdir(g_folder);
-        });
-        return std::string(g_folder);
-    }();
-    return folder;
+// The file lives in memory and is opened by its /proc path, whose components are all DOS
+// names: nothing is left on disk, however the run ends.
+int MemoryFile() {
+    static const int fd = memfd_create("namelist", MFD_CLOEXEC);
+    Check(fd >= 0, "memfd_create");
+    return fd;
 }
 
-void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    Check(fd >= 0, "cannot create the name-list file");
+void WriteFile(std::span<const std::uint8_t> bytes) {
+    const int fd = MemoryFile();
+    Check(ftruncate(fd, 0) == 0, "cannot empty the name-list file");
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n =
+            pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
         Check(n > 0, "cannot write the name-list file");
         done += static_cast<std::size_t>(n);
     }
-    close(fd);
 }
 
 } // namespace
@@ -74,14 +65,13 @@ void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> text(data, size);
     fuzz::FreshMachine();
-    const std::string path = Folder() + "/NOMI.FIL";
-    WriteFile(path, text);
+    WriteFile(text);
 
     std::vector<std::string> names;
     dos::TextFile f;
     try {
         // Spelled in another case, as the user may type it: found all the same.
-        dos::OpenTextFile(f, Folder() + "\\nomi.fil");
+        dos::OpenTextFile(f, "C:\\PROC\\Self\\fd\\" + std::to_string(MemoryFile()));
         do {
             names.push_back(dos::ReadTextLine(f, kNameLength));
             Check(f.buffer.size() <= dos::kTextChunk, "more than one chunk held",
