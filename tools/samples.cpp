@@ -116,7 +116,7 @@ std::vector<Curve> Curves() {
                    -2.35, 2.35}}});
     c.push_back({"LEMNISCA",
                  'Q',
-                 "LEMNISCATA DI BERNOULLI  (x^2+y^2)^2 = 16(x^2-y^2)",
+                 "LEMNISCATA (x^2+y^2)^2 = 16(x^2-y^2)",
                  5,
                  3.0,
                  {{[](double t) {

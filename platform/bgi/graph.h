@@ -4,14 +4,24 @@
 // 8 ATT 400, 9 VGA, 10 PC 3270. The adapter present is pc::TheMachine().adapter.
 // States: closed, open in graphics mode, open in text mode.
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace bgi {
 
 constexpr std::int16_t grNotDetected = -2;
+constexpr std::int16_t grFileNotFound = -3;  // a driver number without a driver (6, 8)
+constexpr std::int16_t grInvalidDriver = -4; // a number that names no driver at all
+
+// PutImage operations: the image replaces, or is combined with, the screen pixels.
 constexpr std::int16_t CopyPut = 0;
+constexpr std::int16_t XorPut = 1;
+constexpr std::int16_t OrPut = 2;
+constexpr std::int16_t AndPut = 3;
+constexpr std::int16_t NotPut = 4;
 
 // Back to the closed state with every setting at its start value (start of a run).
 void ResetGraph();
@@ -25,11 +35,9 @@ void RestoreCrtMode();
 void CloseGraph();
 std::int16_t GetMaxX();
 std::int16_t GetMaxY();
-void PutImage(std::int16_t x, std::int16_t y, std::span<const std::uint8_t> image,
-              std::int16_t op);
+void PutImage(std::int16_t x, std::int16_t y, std::span<const std::uint8_t> image, std::int16_t op);
 void SetTextStyle(std::int16_t font, std::int16_t direction, std::int16_t charSize);
-void SetUserCharSize(std::int16_t multX, std::int16_t divX, std::int16_t multY,
-                     std::int16_t divY);
+void SetUserCharSize(std::int16_t multX, std::int16_t divX, std::int16_t multY, std::int16_t divY);
 std::int16_t TextHeight(std::string_view text);
 std::int16_t TextWidth(std::string_view text);
 void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text);
@@ -47,9 +55,23 @@ std::vector<std::uint8_t> GetImage(std::int16_t x1, std::int16_t y1, std::int16_
 // Introspection for tests and tools.
 enum class State { Closed, Graphics, Text };
 State CurrentState();
-std::int16_t OpenDriver();   // driver the library is open with
-std::int16_t OpenMode();     // mode on the screen
-std::int16_t CurrentFont();  // 0 bitmap, 1 triplex
+std::int16_t OpenDriver();  // driver the library is open with
+std::int16_t OpenMode();    // mode on the screen
+std::int16_t CurrentFont(); // 0 bitmap, 1 triplex
 std::uint8_t CurrentColor();
+std::int16_t CurrentDirection();
+std::int16_t CurrentCharSize();
+// The names registered so far, in the order of registration.
+const std::vector<std::string>& RegisteredFonts();
+const std::vector<std::string>& RegisteredDrivers();
+
+// The screen size of a driver's mode, and its highest colour number; none when the
+// driver lacks the mode.
+struct ModeInfo {
+    int width = 0;
+    int height = 0;
+    std::uint8_t maxColour = 0;
+};
+std::optional<ModeInfo> ModeOf(int driver, int mode);
 
 } // namespace bgi

@@ -1,6 +1,8 @@
 #include "platform/hosts/headless.h"
 
 #include "platform/machine/cp437.h"
+#include "platform/render/png.h"
+#include "platform/render/render.h"
 
 #include <sstream>
 
@@ -66,6 +68,10 @@ std::string ScreenText(const pc::Screen& s) {
         out += '\n';
     }
     return out;
+}
+
+void WriteScreenPng(const pc::Screen& s, const std::string& path) {
+    render::WriteFile(path, render::EncodePng(render::ToDisplayShape(render::RenderScreen(s))));
 }
 
 } // namespace hosts

@@ -25,9 +25,9 @@ struct KeyStep {
 class HeadlessHost : public pc::Host {
   public:
     // Script helpers.
-    HeadlessHost& Type(std::string_view cp437);     // characters as typed
-    HeadlessHost& Key(std::uint8_t ch);              // one ordinary key
-    HeadlessHost& Extended(std::uint8_t scan);       // 0, then the scan code
+    HeadlessHost& Type(std::string_view cp437); // characters as typed
+    HeadlessHost& Key(std::uint8_t ch);         // one ordinary key
+    HeadlessHost& Extended(std::uint8_t scan);  // 0, then the scan code
     HeadlessHost& Enter() { return Key(0x0D); }
     HeadlessHost& Esc() { return Key(0x1B); }
     HeadlessHost& CtrlBreak();
@@ -49,5 +49,9 @@ class HeadlessHost : public pc::Host {
 
 // The text screen as 25 lines of UTF-8 (trailing blanks removed), for goldens.
 std::string ScreenText(const pc::Screen& s);
+
+// The screen as the monitor showed it, at its 4:3 shape, written to a PNG file
+// (for tests and for looking at).
+void WriteScreenPng(const pc::Screen& s, const std::string& path);
 
 } // namespace hosts

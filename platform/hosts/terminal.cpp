@@ -2,9 +2,11 @@
 
 #include "platform/machine/cp437.h"
 #include "platform/machine/program_end.h"
+#include "platform/render/render.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chafa.h>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -68,6 +70,22 @@ short Ansi(int pc) {
     return static_cast<short>(kAnsi[pc & 7] + (pc & 8 ? 8 : 0));
 }
 
+// Images go straight to the terminal, past ncurses (which has flushed by then).
+void WriteOut(std::string_view bytes) {
+    std::fflush(stdout);
+    while (!bytes.empty()) {
+        ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{STDOUT_FILENO, POLLOUT, 0};
+            poll(&p, 1, 100);
+            continue;
+        }
+        if (n <= 0) return; // the terminal is gone; the key wait notices
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
 SCREEN* g_screen = nullptr;
 std::string g_oldLocale;
 
@@ -78,6 +96,10 @@ TerminalHost::TerminalHost() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         throw std::runtime_error("terminal: standard input and output are not a terminal");
     }
+    // Before ncurses: the answers come in on standard input.
+    const Environment env = CurrentEnvironment();
+    answers_ = QueryTerminal(STDIN_FILENO, STDOUT_FILENO, env, kAnswerDeadlineMs, startupKeys_);
+    protocol_ = ChooseProtocol(env, answers_);
     if (const char* l = std::setlocale(LC_CTYPE, nullptr)) g_oldLocale = l;
     // ncursesw writes UTF-8 only under a UTF-8 locale; the text is ours to convert.
     std::setlocale(LC_CTYPE, "");
@@ -121,6 +143,8 @@ TerminalHost::~TerminalHost() {
 }
 
 void TerminalHost::Restore() {
+    if (imageShown_ && protocol_ == ImageProtocol::Kitty) WriteOut(DeleteKitty(kKittyImageId));
+    imageShown_ = false;
     endwin();
     delscreen(g_screen);
     g_screen = nullptr;
@@ -179,14 +203,115 @@ void TerminalHost::DrawText(const pc::Screen& s) {
     shadowBlink_ = s.blinkAttribute;
 }
 
-void TerminalHost::DrawGraphics(const pc::Screen&) {
+void TerminalHost::CellSize(int& width, int& height) const {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0 &&
+        ws.ws_xpixel >= ws.ws_col && ws.ws_ypixel >= ws.ws_row) {
+        width = ws.ws_xpixel / ws.ws_col;
+        height = ws.ws_ypixel / ws.ws_row;
+    } else if (answers_.cellWidth > 0 && answers_.cellHeight > 0) {
+        width = answers_.cellWidth;
+        height = answers_.cellHeight;
+    } else {
+        width = 8;
+        height = 16;
+    }
+}
+
+short TerminalHost::SymbolPair(int fg, int bg) {
+    const int key = fg * 256 + bg;
+    if (auto it = symbolPairs_.find(key); it != symbolPairs_.end()) return it->second;
+    // Above the text screen's 256 pairs; when they run out, start over (a picture with
+    // that many colour pairs loses a few cells' colours, nothing else).
+    const int limit = std::min(COLOR_PAIRS, 32767);
+    if (nextSymbolPair_ < 256 || nextSymbolPair_ >= limit) {
+        nextSymbolPair_ = 256;
+        symbolPairs_.clear();
+    }
+    const auto pair = static_cast<short>(nextSymbolPair_++);
+    init_pair(pair, static_cast<short>(fg), static_cast<short>(bg));
+    symbolPairs_[key] = pair;
+    return pair;
+}
+
+bool TerminalHost::DrawSymbols(const pc::Screen& s, const Placement& where) {
+    if (where.cols <= 0 || where.rows <= 0) return false;
+    const render::Picture pic = render::RenderScreen(s);
+    const bool colours256 = COLORS >= 256 && COLOR_PAIRS >= 256 + 64;
+    ChafaCanvasMode mode = colours256   ? CHAFA_CANVAS_MODE_INDEXED_240
+                           : colours16_ ? CHAFA_CANVAS_MODE_INDEXED_16
+                           : colours8_  ? CHAFA_CANVAS_MODE_INDEXED_8
+                                        : CHAFA_CANVAS_MODE_FGBG;
+    ChafaSymbolMap* map = chafa_symbol_map_new();
+    // One cell per symbol: wide ones would break the cell-by-cell drawing.
+    chafa_symbol_map_add_by_tags(map, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
+                                                                   CHAFA_SYMBOL_TAG_BORDER |
+                                                                   CHAFA_SYMBOL_TAG_SPACE));
+    chafa_symbol_map_remove_by_tags(map, CHAFA_SYMBOL_TAG_WIDE);
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_geometry(config, where.cols, where.rows);
+    chafa_canvas_config_set_canvas_mode(config, mode);
+    chafa_canvas_config_set_symbol_map(config, map);
+    ChafaCanvas* canvas = chafa_canvas_new(config);
+    chafa_canvas_config_unref(config);
+    chafa_symbol_map_unref(map);
+    if (canvas == nullptr) return false;
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, pic.rgba.data(), pic.width,
+                                 pic.height, pic.width * 4);
+    for (int y = 0; y < where.rows; ++y) {
+        for (int x = 0; x < where.cols; ++x) {
+            const gunichar c = chafa_canvas_get_char_at(canvas, x, y);
+            gint fg = 0, bg = 0;
+            chafa_canvas_get_raw_colors_at(canvas, x, y, &fg, &bg);
+            fg = std::max(fg, 0);
+            bg = std::max(bg, 0);
+            short pair = 0;
+            attr_t attrs = A_NORMAL;
+            if (mode == CHAFA_CANVAS_MODE_INDEXED_240) {
+                pair = SymbolPair(fg, bg);
+            } else if (mode == CHAFA_CANVAS_MODE_INDEXED_16) {
+                // ANSI numbers to the PC's (the mapping is its own inverse).
+                pair = Pair(Ansi(fg & 7) | (fg & 8), Ansi(bg & 7) | (bg & 8));
+            } else if (mode == CHAFA_CANVAS_MODE_INDEXED_8) {
+                pair = Pair(Ansi(fg & 7), Ansi(bg & 7));
+            }
+            wchar_t text[2] = {static_cast<wchar_t>(c == 0 ? U' ' : c), 0};
+            cchar_t cc{};
+            setcchar(&cc, text, attrs, pair, nullptr);
+            mvadd_wch(y, x, &cc);
+        }
+    }
+    chafa_canvas_unref(canvas);
+    return true;
+}
+
+void TerminalHost::DrawGraphics(const pc::Screen& s) {
+    int cellWidth = 8, cellHeight = 16;
+    CellSize(cellWidth, cellHeight);
+    const Placement where = FitPicture(protocol_, COLS, LINES, cellWidth, cellHeight);
     erase();
-    mvaddstr(0, 0, kGraphicsNotice);
+    if (protocol_ == ImageProtocol::Symbols) {
+        if (!DrawSymbols(s, where)) mvaddstr(0, 0, kGraphicsNotice);
+        return;
+    }
+    // The same place and size each time, and opaque: a new picture covers the old one.
+    std::string out;
+    if (imageShown_ && protocol_ == ImageProtocol::Kitty) out += DeleteKitty(kKittyImageId);
+    out += EncodeImage(protocol_, ScaleScreen(s, where.width, where.height), kKittyImageId);
+    pendingImage_ = std::move(out);
+}
+
+void TerminalHost::LeaveImage() {
+    if (!imageShown_) return;
+    if (protocol_ == ImageProtocol::Kitty) WriteOut(DeleteKitty(kKittyImageId));
+    clear(); // a full clear takes sixels and iTerm2 pictures away
+    imageShown_ = false;
 }
 
 void TerminalHost::Present(const pc::Screen& s) {
     bool cursor = false;
     if (LINES < pc::Screen::kTextRows || COLS < pc::Screen::kTextCols) {
+        LeaveImage();
         if (shown_ != Shown::TooSmall) {
             erase();
             mvaddstr(0, 0, kTooSmallNotice);
@@ -196,6 +321,7 @@ void TerminalHost::Present(const pc::Screen& s) {
         if (shown_ != Shown::Graphics || s.version != shownVersion_) DrawGraphics(s);
         shown_ = Shown::Graphics;
     } else {
+        LeaveImage();
         DrawText(s);
         shown_ = Shown::Text;
         cursor = s.CursorVisible();
@@ -210,6 +336,16 @@ void TerminalHost::Present(const pc::Screen& s) {
         curs_set(0);
     }
     refresh();
+    if (!pendingImage_.empty()) {
+        // Saved and restored cursor: the picture never moves ncurses' idea of it.
+        WriteOut("\x1b"
+                 "7\x1b[1;1H" +
+                 pendingImage_ +
+                 "\x1b"
+                 "8");
+        pendingImage_.clear();
+        imageShown_ = true;
+    }
     shownVersion_ = s.version;
     dirty_ = false;
 }
@@ -219,6 +355,8 @@ void TerminalHost::Resize() {
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
         resizeterm(ws.ws_row, ws.ws_col);
     }
+    if (imageShown_ && protocol_ == ImageProtocol::Kitty) WriteOut(DeleteKitty(kKittyImageId));
+    imageShown_ = false;
     clear(); // the terminal may have moved things about: repaint it all
     shown_ = Shown::Nothing;
     dirty_ = true;
@@ -263,6 +401,12 @@ void TerminalHost::ReadKeys(pc::Machine& m) {
 
 void TerminalHost::WaitForKey(pc::Machine& m, std::source_location) {
     if (!active_) throw std::logic_error("terminal: key wait after the program's end");
+    if (!startupKeys_.empty()) {
+        decoder_.Feed(std::span(reinterpret_cast<const std::uint8_t*>(startupKeys_.data()),
+                                startupKeys_.size()),
+                      m.keyboard);
+        startupKeys_.clear();
+    }
     for (;;) {
         HandleSignals(m);
         if (endCode_ != 0) throw pc::ProgramEnd{endCode_, ""};

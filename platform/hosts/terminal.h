@@ -1,6 +1,7 @@
 #pragma once
 // The terminal host: the PC's text screen in the user's terminal (ncursesw), the keys
 // typed there as PC key bytes.
+#include "platform/hosts/terminal_images.h"
 #include "platform/hosts/terminal_keys.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
@@ -8,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 namespace hosts {
 
@@ -31,8 +33,14 @@ class TerminalHost : public pc::Host {
 
     // The text shown for a graphics screen until images are drawn.
     static constexpr const char* kGraphicsNotice = "[schermo grafico]";
+    // How long the start waits at most for the terminal's answers to its queries.
+    static constexpr int kAnswerDeadlineMs = 250;
     static constexpr const char* kTooSmallNotice =
         "Finestra troppo piccola: allargala ad almeno 80 x 25";
+
+    // How the graphics screens are shown here, chosen at start.
+    ImageProtocol Protocol() const { return protocol_; }
+    const TerminalAnswers& Answers() const { return answers_; }
 
   protected:
     // Shows a graphics screen. The terminal's size is at least 80 x 25 here; what is
@@ -44,6 +52,10 @@ class TerminalHost : public pc::Host {
 
     void Present(const pc::Screen& s);
     void DrawText(const pc::Screen& s);
+    bool DrawSymbols(const pc::Screen& s, const Placement& where);
+    short SymbolPair(int fg, int bg);
+    void CellSize(int& width, int& height) const;
+    void LeaveImage();
     void DrawCell(int col, int row, pc::TextCell cell, bool blinkAttribute);
     void HandleSignals(pc::Machine& m);
     void Resize();
@@ -63,6 +75,15 @@ class TerminalHost : public pc::Host {
     std::uint64_t shownVersion_ = 0;
     std::array<pc::TextCell, pc::Screen::kTextCols * pc::Screen::kTextRows> shadow_{};
     bool shadowBlink_ = true;
+
+    ImageProtocol protocol_ = ImageProtocol::Symbols;
+    TerminalAnswers answers_;
+    std::string startupKeys_;  // typed while the start waited for the answers
+    std::string pendingImage_; // written after ncurses' refresh, so that it stays
+    bool imageShown_ = false;
+    static constexpr std::uint32_t kKittyImageId = 4231;
+    std::unordered_map<int, short> symbolPairs_; // 256-colour fg * 256 + bg -> pair
+    int nextSymbolPair_ = 0;
 };
 
 } // namespace hosts

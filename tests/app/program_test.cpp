@@ -173,14 +173,14 @@ TEST(Program, RunsAgainFromTheStartInOneProcess) {
         if (wait == 0) prompt = RowText(m.screen, 2, 1, 51);
         if (wait == 1) attr = m.screen.Cell(30, 3).attr;
     };
-    second.host.Enter().Enter().Esc();
+    second.host.Enter().Esc();
     second.Go();
     EXPECT_EQ(prompt, kPrompt) << "the prompt stands on row 2 again";
     EXPECT_EQ(attr, 0x70) << "the selection starts again at VEDERE I DISEGNI";
     EXPECT_EQ(second.code, 0);
     EXPECT_EQ(app::Viewer().DrawingDir, "");
     ExpectTheEndScreen(second);
-    EXPECT_EQ(second.host.waits, 3) << "Enter in the menu gave 5 and the loop went on";
+    EXPECT_EQ(second.host.waits, 2) << "the prompt, then one menu pass ended by Esc";
 }
 
 TEST(Program, RunningOutOfKeysIsReportedNotSwallowed) {

@@ -48,3 +48,64 @@ e2e_exit_code() {
   done
   fail "the program did not end"
 }
+
+# --- A shell in the pane, so that what the viewer leaves behind can be looked at. ---
+
+# Starts an interactive dash (no line editor of its own: what it echoes is the
+# terminal's own echo) in folder $1 inside a fresh 80 x 25 session.
+e2e_shell_start() {
+  local dir=$1
+  # A server of its own each time: a server being killed may still answer.
+  tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
+  E2E_SHELLS=$((${E2E_SHELLS:-0} + 1))
+  E2E_SOCKET="curveview-e2e-$$-$E2E_SHELLS"
+  tmux -L "$E2E_SOCKET" -f /dev/null new-session -d -x 80 -y 25 -s e2e \
+    "cd '$dir' && env -u DISPLAY -u WAYLAND_DISPLAY TERM=xterm-256color PS1='$ ' dash -i"
+  e2e_wait_for '$'
+}
+
+# Runs the viewer from the pane's shell, with an optional command prefix ($1, e.g.
+# setpriv ...); its exit code is then shown as "rc=N" on a line of its own.
+e2e_shell_run_viewer() {
+  local prefix=${1:-}
+  e2e_keys "clear; $prefix '$CURVEVIEW_BIN/curveview'; echo rc=\$?" Enter
+}
+
+# Waits (up to 10 s) for the "rc=N" line and prints N.
+e2e_shell_exit_code() {
+  local line
+  for _ in $(seq 1 100); do
+    line=$(e2e_screen | grep -E '^rc=[0-9]+$' | tail -n 1 || true)
+    if [[ -n "$line" ]]; then echo "${line#rc=}"; return 0; fi
+    sleep 0.1
+  done
+  fail "the program did not end"
+}
+
+# The pid of the program running in the pane's shell.
+e2e_shell_child_pid() {
+  local shell_pid pid
+  shell_pid=$(tmux -L "$E2E_SOCKET" display-message -p -t e2e '#{pane_pid}')
+  for _ in $(seq 1 100); do
+    pid=$(ps -o pid= --ppid "$shell_pid" | tr -d ' ' | head -n 1)
+    if [[ -n "$pid" ]]; then echo "$pid"; return 0; fi
+    sleep 0.1
+  done
+  fail "no program runs in the pane"
+}
+
+# After the viewer has ended: the terminal is back in its normal mode. A typed command
+# is echoed by the terminal and runs (a Return is a line end again), and stty reports
+# echo, canonical input, signals and output processing on.
+e2e_expect_terminal_restored() {
+  local what=$1 token="ok-$RANDOM$RANDOM"
+  e2e_keys "echo $token" Enter
+  e2e_wait_for "echo $token"
+  for _ in $(seq 1 50); do
+    if e2e_screen | grep -qx -- "$token"; then break; fi
+    sleep 0.1
+  done
+  e2e_screen | grep -qx -- "$token" || fail "$what: the typed command did not run"
+  e2e_keys "echo modes: \$(stty -a | tr ' ;' '\\n\\n' | grep -x -e echo -e icanon -e isig -e icrnl -e opost -e onlcr | sort | tr '\\n' ' ')" Enter
+  e2e_wait_for "modes: echo icanon icrnl isig onlcr opost"
+}

@@ -187,6 +187,14 @@ class Tmux {
         return false;
     }
 
+    bool WaitForGone(const std::string& text) {
+        for (int i = 0; i < 100; ++i) {
+            if (Pane().find(text) == std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
   private:
     std::string tmux_;
 };
@@ -211,8 +219,10 @@ TEST(TerminalRun, InTmuxTheScreenShowsAndStaysAfterTheEnd) {
     ASSERT_TRUE(t.WaitFor("VOCE NUMERO 6")) << t.Pane();
     EXPECT_EQ(t.Pane().find("Finestra troppo piccola"), std::string::npos) << t.Pane();
 
+    // A blank graphics screen is symbol art of spaces: the menu goes, no notice shows.
     t.Cmd("send-keys g");
-    ASSERT_TRUE(t.WaitFor("[schermo grafico]")) << t.Pane();
+    ASSERT_TRUE(t.WaitForGone("VOCE NUMERO 6")) << t.Pane();
+    EXPECT_EQ(t.Pane().find("[schermo grafico]"), std::string::npos) << t.Pane();
     t.Cmd("send-keys x");
     ASSERT_TRUE(t.WaitFor("VOCE NUMERO 6")) << t.Pane();
 

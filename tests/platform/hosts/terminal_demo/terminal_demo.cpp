@@ -1,9 +1,11 @@
 // A tiny program on the terminal host, for the end-to-end tests: a menu of six
 // 16-character items moved with Up/Down, the key bytes last received, Esc to end.
-// 'g' shows a graphics screen (any key goes back), 'c' shows or hides the cursor.
+// 'g' shows a blank graphics screen, 'G' a 640 x 480 and 'E' a 640 x 350 one with
+// coloured lines (any key goes back), 'c' shows or hides the cursor.
 #include "platform/hosts/terminal.h"
 #include "platform/machine/program_end.h"
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -26,6 +28,32 @@ void DrawMenu(pc::Screen& s, int selected) {
     Put(s, 0, 12, "selezione: " + std::to_string(selected + 1), 0x0F);
 }
 
+// A frame, one horizontal line in each colour 1-15 but 12, a diagonal and a circle in 12.
+void DrawLines(pc::Screen& s, int w, int h) {
+    pc::EnterGraphics(s, w, h, 9, h == 480 ? 2 : 1);
+    for (int x = 0; x < w; ++x)
+        s.Pixel(x, 0) = s.Pixel(x, h - 1) = 15;
+    for (int y = 0; y < h; ++y)
+        s.Pixel(0, y) = s.Pixel(w - 1, y) = 15;
+    for (int c = 1; c < 16; ++c) {
+        if (c == 12) continue; // the circle's own colour, so that it can be found alone
+        int y = c * (h - 20) / 16;
+        for (int x = 20; x < w / 2; ++x)
+            s.Pixel(x, y) = static_cast<std::uint8_t>(c);
+    }
+    for (int x = 0; x < w; ++x)
+        s.Pixel(x, x * (h - 1) / (w - 1)) = 14;
+    // Round on the PC's screen: the radius across is the radius down times the aspect.
+    const double aspect = (w * 3.0 / 4.0) / h;
+    for (int a = 0; a < 3600; ++a) {
+        double t = a * 3.14159265358979 / 1800.0;
+        int x = static_cast<int>(std::lround(w * 0.72 + h * 0.3 * aspect * std::cos(t)));
+        int y = static_cast<int>(std::lround(h * 0.5 + h * 0.3 * std::sin(t)));
+        s.Pixel(x, y) = 12;
+    }
+    s.Touch();
+}
+
 void DrawAll(pc::Screen& s, int selected) {
     pc::EnterText(s);
     pc::ClearText(s, 0x0F);
@@ -37,7 +65,9 @@ void DrawAll(pc::Screen& s, int selected) {
 int Run(hosts::TerminalHost& host, pc::Machine& m) {
     int selected = 0;
     bool graphics = false;
+    const std::string images = std::string("immagini: ") + hosts::ProtocolName(host.Protocol());
     DrawAll(m.screen, selected);
+    Put(m.screen, 0, 11, images, 0x0F);
     for (;;) {
         host.WaitForKey(m, std::source_location::current());
         if (m.keyboard.ctrlBreak) {
@@ -54,6 +84,7 @@ int Run(hosts::TerminalHost& host, pc::Machine& m) {
             if (graphics) {
                 graphics = false;
                 DrawAll(m.screen, selected);
+                Put(m.screen, 0, 11, images, 0x0F);
                 if (b == 0 && !m.keyboard.Empty()) m.keyboard.Pop();
                 continue;
             }
@@ -68,6 +99,9 @@ int Run(hosts::TerminalHost& host, pc::Machine& m) {
             } else if (b == 'g') {
                 graphics = true;
                 pc::EnterGraphics(m.screen, 320, 200, 1, 0);
+            } else if (b == 'G' || b == 'E') {
+                graphics = true;
+                DrawLines(m.screen, 640, b == 'G' ? 480 : 350);
             } else if (b == 'c') {
                 m.screen.cursorShape = m.screen.CursorVisible() ? 0x2000 : 0x0607;
                 m.screen.cursorCol = 11;

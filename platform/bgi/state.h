@@ -1,0 +1,38 @@
+#pragma once
+// The library's settings, shared by its parts (modes and drawing, text).
+#include "platform/bgi/graph.h"
+
+#include <string>
+#include <vector>
+
+namespace bgi::detail {
+
+struct GraphState {
+    State state = State::Closed;
+    // The driver open, or while closed the one last asked for: its mode range decides
+    // which SetGraphMode calls count as accepted (and so report a closed library).
+    int driver = 0;
+    int mode = 0;
+    ModeInfo info; // of the mode last set; kept while closed for GetMaxX and GetMaxY
+    std::uint8_t colour = 0;
+    int font = 0;
+    int direction = 0;
+    int charSize = 1;
+    // Stroked-font scaling from SetUserCharSize; 1/1 until then and after SetTextStyle.
+    int multX = 1, divX = 1, multY = 1, divY = 1;
+    std::vector<std::string> fonts;
+    std::vector<std::string> drivers;
+};
+
+GraphState& G();
+
+// Ends the program with the library's report unless it is open in a graphics mode.
+void RequireGraphics();
+
+// Plots one pixel in the current colour, ignoring positions off the screen.
+void Plot(int x, int y);
+
+// A Bresenham line in the current colour; points off the screen are skipped.
+void DrawLine(int x1, int y1, int x2, int y2);
+
+} // namespace bgi::detail

@@ -1,0 +1,26 @@
+#pragma once
+// Where the screen's picture goes in the window. Pure arithmetic, tested as a table.
+namespace hosts {
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// The picture is first enlarged by whole factors with nearest-neighbour sampling (so
+// every PC pixel stays a sharp block), then that intermediate picture is fitted into
+// `dest` with linear filtering, which only has to bridge less than one factor step.
+struct Layout {
+    int factorX = 1;
+    int factorY = 1;
+    Rect dest; // inside the output, centred; the rest of the output is black
+    friend bool operator==(const Layout&, const Layout&) = default;
+};
+
+// `outW` x `outH`: the renderer's output in real pixels. `picW` x `picH`: the native
+// picture. `pixelAspect`: the shown height of one picture pixel over its width.
+// `maxTexture`: the largest texture side the renderer takes (the intermediate
+// picture is kept within it). Sizes below 1 give an empty destination.
+Layout FitPicture(int outW, int outH, int picW, int picH, double pixelAspect, int maxTexture);
+
+} // namespace hosts
