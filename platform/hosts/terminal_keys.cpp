@@ -187,6 +187,12 @@ std::optional<std::uint8_t> KeypadChar(char c) {
     }
 }
 
+// A byte that can end or go on with a sequence; any other (control bytes, DEL, UTF-8) is typed.
+bool IsSequenceByte(char c) {
+    const auto b = static_cast<std::uint8_t>(c);
+    return b >= 0x20 && b <= 0x7E;
+}
+
 // The outcome of decoding the front of the pending bytes.
 struct Step {
     std::size_t used = 0; // 0: more bytes are needed
@@ -204,6 +210,8 @@ Step DecodeCsi(std::string_view s, bool final, pc::Keyboard& out) {
             if (!final) return {0};
             return {s.size()};
         }
+        // A control byte breaks the sequence off and is a key of its own (Ctrl-C above all).
+        if (!IsSequenceByte(s[3])) return {3};
         if (s[3] >= 'A' && s[3] <= 'E') PushFunction(out, s[3] - 'A' + 1, 0);
         return {4};
     }
@@ -262,6 +270,11 @@ Step DecodeSs3(std::string_view s, bool final, pc::Keyboard& out) {
         return {s.size()};
     }
     char f = s[at];
+    if (!IsSequenceByte(f)) {
+        // Broken off by a control byte, which is then a key of its own (Ctrl-C above all).
+        if (at == 2) Extended(out, LetterScan('O'));
+        return {at};
+    }
     if (!PushLetterKey(out, f, mods)) {
         if (auto c = KeypadChar(f)) out.PushChar(*c);
     }

@@ -140,6 +140,11 @@ const KeyCase kCases[] = {
     {"focus in", "\x1B[Ix", {'x'}},
     {"sequence broken by a key", "\x1B[1\r", {0x0D}},
     {"cut short at the end", "\x1B[1;5", {}},
+    // A control byte breaks a sequence off and is a key of its own: Ctrl-C is never lost.
+    {"Ctrl-C after Esc O", "\x1BO\x03", {0, 0x18}, true},
+    {"Enter after Esc O and a modifier", "\x1BO5\r", {0x0D}},
+    {"Ctrl-C after Esc [ [", "\x1B[[\x03", {}, true},
+    {"e grave after Esc O", "\x1BO\u00E8", {0, 0x18, 0x8A}},
     // Fast typing: several keys in one read.
     {"burst", "ab\x1B[B\x1BOP\rz", {'a', 'b', 0, 0x50, 0, 0x3B, 0x0D, 'z'}},
 };

@@ -1,0 +1,194 @@
+// Writes the seed corpus of the fuzz targets, one folder per target under the folder given:
+// encoded images of every row family (through the project's own encoder), name-list texts,
+// DOS names, patterns and paths, and terminal key sequences. With a second argument, every
+// drawing file in that folder (the sample generator's output) becomes an image seed too.
+#include "drawing/image.h"
+#include "drawing/names.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using drawing::RowFamily;
+
+namespace {
+
+int g_count = 0;
+
+void Write(const fs::path& dir, const std::string& name, const Bytes& bytes) {
+    fs::create_directories(dir);
+    std::ofstream out(dir / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + (dir / name).string());
+    ++g_count;
+}
+
+Bytes Text(std::string_view s) {
+    return Bytes(s.begin(), s.end());
+}
+
+Bytes Cat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A distinct colour per pixel, so that a misplaced pixel shows.
+Bytes Image(int w, int h, RowFamily f) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<std::uint8_t>(i * 5 + i / 7);
+    return drawing::EncodeImage(pixels, w, h, f);
+}
+
+// The put-image target's leading bytes: adapter index, driver, mode, SetGraphMode's mode,
+// x, y (16-bit), operation, screen fill.
+Bytes Placement(int adapterIndex, int driver, int mode, int x, int y, int op) {
+    return {static_cast<std::uint8_t>(adapterIndex), static_cast<std::uint8_t>(driver),
+            static_cast<std::uint8_t>(mode),         static_cast<std::uint8_t>(mode),
+            static_cast<std::uint8_t>(x & 0xFF),     static_cast<std::uint8_t>(x >> 8 & 0xFF),
+            static_cast<std::uint8_t>(y & 0xFF),     static_cast<std::uint8_t>(y >> 8 & 0xFF),
+            static_cast<std::uint8_t>(op),           0x5A};
+}
+
+int AdapterIndex(int driver) {
+    const int adapters[] = {1, 2, 3, 4, 5, 7, 9, 10, -2};
+    for (int i = 0; i < 9; ++i)
+        if (adapters[i] == driver) return i;
+    return 6;
+}
+
+void ImageSeeds(const fs::path& root) {
+    const struct {
+        int driver, mode;
+    } modes[] = {{1, 0}, {1, 4}, {2, 3}, {2, 5}, {3, 0}, {3, 1},
+                 {4, 1}, {5, 3}, {7, 0}, {9, 0}, {9, 2}, {10, 0}};
+    int n = 0;
+    for (const auto& m : modes) {
+        const auto family = drawing::FamilyOf(m.driver, m.mode);
+        if (!family) continue;
+        for (const auto& [w, h] : {std::pair{1, 1}, {9, 5}, {33, 17}}) {
+            const Bytes image = Image(w, h, *family);
+            const std::string name = "d" + std::to_string(m.driver) + "m" + std::to_string(m.mode) +
+                                     "-" + std::to_string(w) + "x" + std::to_string(h);
+            Write(root / "image_decoder", name, image);
+            Write(root / "put_image", name,
+                  Cat(Placement(AdapterIndex(m.driver), m.driver, m.mode, n % 40, n % 30, n % 6),
+                      image));
+            ++n;
+            Bytes cut = image; // a buffer one byte short of its last row
+            cut.pop_back();
+            Write(root / "put_image", name + "-short", Cat(Placement(6, 0, m.mode, 3, 2, 0), cut));
+        }
+    }
+    // A header claiming 65,536 x 65,536 with a few rows, and one of exactly 65,535 bytes.
+    Bytes huge = {0xFF, 0xFF, 0xFF, 0xFF};
+    huge.resize(4 + 3 * 32768, 0xA5);
+    Write(root / "image_decoder", "huge-header", huge);
+    Write(root / "put_image", "huge-header", Cat(Placement(6, 9, 2, 0, 0, 0), huge));
+    Bytes exact = Image(639, 204, RowFamily::FourPlane);
+    exact.resize(65535, 0x3C);
+    Write(root / "image_decoder", "exact-65535", exact);
+    Write(root / "put_image", "exact-65535", Cat(Placement(6, 9, 1, 0, 0, 0), exact));
+    // A whole VGA screen, past 65,535 bytes.
+    Write(root / "put_image", "vga-screen",
+          Cat(Placement(6, 9, 2, 0, 0, 0), Image(640, 480, RowFamily::FourPlane)));
+}
+
+void SampleSeeds(const fs::path& root, const fs::path& samples) {
+    for (const auto& entry : fs::directory_iterator(samples)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string name = entry.path().filename().string();
+        std::ifstream in(entry.path(), std::ios::binary);
+        const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const int driver = drawing::DriverFromName(name), mode = drawing::ModeFromName(name);
+        Write(root / "image_decoder", "sample-" + name, bytes);
+        Write(root / "put_image", "sample-" + name,
+              Cat(Placement(AdapterIndex(driver), driver, mode, 0, 0, 0), bytes));
+    }
+}
+
+void NameListSeeds(const fs::path& dir) {
+    Write(dir, "three", Text("ELLISSE.C92\r\nPARABOLA.C31\r\nIPERBOLE.C40\r\n"));
+    Write(dir, "no-last-end", Text("ELLISSE.C92\r\nPARABOLA.C31\r\nIPERBOLE.C40"));
+    Write(dir, "empty-last", Text("A.C92\r\nB.C92\r\n\r\n"));
+    Write(dir, "empty", {});
+    Write(dir, "ctrl-z",
+          Text("A.C92\r\nB.C92\r\n\x1a"
+               "C.C92\r\n"));
+    Write(dir, "ctrl-z-first",
+          Text("\x1a"
+               "A.C92\r\n"));
+    Write(dir, "lf-only", Text("A.C92\nB.C92\n"));
+    Write(dir, "long-names", Text("A VERY LONG NAME THAT GOES ON.C92\r\n  SPACED .C92\r"));
+    std::string many;
+    for (int i = 0; i < 1000; ++i)
+        many += "N" + std::to_string(i) + ".C92\r\n";
+    Write(dir, "thousand-lines", Text(many));
+    Write(dir, "one-long-line", Text(std::string(10000, 'X')));
+    // The line end split by the reader's chunk: carriage return last in the chunk.
+    std::string split(4095, 'Y');
+    split += "\r\nZ.C92\r\n";
+    Write(dir, "cr-at-chunk-end", Text(split));
+    Bytes binary(700);
+    for (std::size_t i = 0; i < binary.size(); ++i)
+        binary[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    Write(dir, "binary", binary);
+}
+
+void PathSeeds(const fs::path& dir) {
+    auto seed = [](std::string_view s) { return Cat({0, 0}, Text(s)); };
+    using namespace std::string_literals;
+    Write(dir, "drive-path", seed("C:\\DIS\\ELLISSE.C92\0dis\0DIS\0ellisse.c92\0ELLISSE.C92"s));
+    Write(dir, "relative", seed("A:DIS\\x.fil\0Dis\0X.FIL\0x.fil"s));
+    Write(dir, "dots", seed("..\\X\\.\\Y.C31\0x\0y.c31"s));
+    Write(dir, "pattern", seed("*.C9?\0ELLISSE.C92"s));
+    Write(dir, "pattern-q", seed("ELL?SS??.?9\0ELLISSE.C9"s));
+    Write(dir, "slashes", seed("//a//b/c.q41\0A\0B\0C.Q41\0.hidden\0toolongname.c92"s));
+    Write(dir, "fails", Cat({3, 2}, Text("\\A\\B\\C\\D.C92\0A\0B\0C\0D.C92"s)));
+    Write(dir, "hostile", seed("\x1b[31m.C92\0\x1b[31m.C92\0caf\xc3\xa9.c92\0a b.c92"s));
+}
+
+void KeySeeds(const fs::path& dir) {
+    auto seed = [](std::uint8_t how, std::string_view s) { return Cat({how}, Text(s)); };
+    using namespace std::string_literals;
+    Write(dir, "arrows", seed(0, "\x1b[A\x1b[B\x1b[C\x1b[D\x1bOA\x1b[1;5C"));
+    Write(dir, "function", seed(3, "\x1bOP\x1b[15~\x1b[24;2~\x1b[[A\x1b[1;3P"));
+    Write(dir, "editing", seed(1, "\x1b[2~\x1b[3~\x1b[5~\x1b[6~\x1b[H\x1b[F\x1b[E\x7f\r"));
+    Write(dir, "alt",
+          seed(2, "\x1b"
+                  "a\x1b"
+                  "5\x1b-\x1b\r\x1b\x1b\x1bO"));
+    Write(dir, "utf8", seed(0x81, "caff\xc3\xa8 \xe2\x95\x94\xe2\x86\x90\xc3"));
+    Write(dir, "ctrl-c",
+          seed(0, "ab\x03"
+                  "cd\x1b[\x03"));
+    Write(dir, "garbage", seed(5, "\x1b[?1;2c\x1b[<0;10;20M\x1b[123456789012345678901234567890~"));
+    Write(dir, "keypad", seed(4, "\x1bOp\x1bOM\x1bOj\x1bO5A"s + "\0\0"s));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::cerr << "usage: make_seeds OUTDIR [SAMPLES_DIR]\n";
+        return 2;
+    }
+    try {
+        const fs::path root = argv[1];
+        ImageSeeds(root);
+        if (argc == 3) SampleSeeds(root, argv[2]);
+        NameListSeeds(root / "name_list");
+        PathSeeds(root / "dos_paths");
+        KeySeeds(root / "key_decoder");
+    } catch (const std::exception& e) {
+        std::cerr << "make_seeds: " << e.what() << "\n";
+        return 1;
+    }
+    std::cout << g_count << " seeds in " << argv[1] << "\n";
+    return 0;
+}
