@@ -26,33 +26,24 @@ char Upper(char c) {
 
 // Ordinary files only: a symlink counts by what it points to. Only entries whose
 // kind the folder does not tell cost a system call.
-bool IsOrdinaryFile(DIR* dir, const dirent& entry) {
-    if (entry.d_type == DT_REG) return true;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+bool IsOrdinaryFile(const std::string& linuxFolder, const FolderEntry& entry) {
+    if (entry.type == DT_REG) return true;
+    if (entry.type != DT_LNK && entry.type != DT_UNKNOWN) return false;
     struct stat st {};
-    return fstatat(dirfd(dir), entry.d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+    return stat((linuxFolder + entry.name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The matches of `pattern` in one folder, read once; 0 or the DOS error.
+// The matches of `pattern` in one folder; 0 or the DOS error.
 int ReadMatches(const std::string& linuxFolder, std::string_view pattern,
                 std::vector<std::string>& matches) {
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(
-        opendir(linuxFolder.empty() ? "." : linuxFolder.c_str()), closedir);
-    if (!dir) return DosFolderErrorOf(errno);
-    for (;;) {
-        errno = 0;
-        const dirent* entry = readdir(dir.get());
-        if (!entry) break;
-        const std::string_view name = entry->d_name;
-        if (!IsDosName(name) || !MatchesDosPattern(pattern, name)) continue;
-        if (!IsOrdinaryFile(dir.get(), *entry)) continue;
-        std::string upper(name);
+    const auto snapshot = ReadLinuxFolder(linuxFolder);
+    if (snapshot->error != 0) return DosFolderErrorOf(snapshot->error);
+    for (const FolderEntry& entry : snapshot->entries) {
+        if (!MatchesDosPattern(pattern, entry.name)) continue;
+        if (!IsOrdinaryFile(linuxFolder, entry)) continue;
+        std::string upper(entry.name);
         std::transform(upper.begin(), upper.end(), upper.begin(), Upper);
         matches.push_back(std::move(upper));
-    }
-    if (errno != 0) {
-        matches.clear();
-        return DosErrorOf(errno);
     }
     return 0;
 }
@@ -230,6 +221,7 @@ void CloseDataFile(DataFile& f) {
 
 void ResetFiles() {
     g_searchResult = 0;
+    ForgetFolderSnapshots();
     for (const int fd : g_openFiles)
         close(fd);
     g_openFiles.clear();

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <dirent.h>
 #include <memory>
+#include <sys/stat.h>
+#include <time.h>
 
 namespace dos {
 namespace {
@@ -170,25 +172,95 @@ MappedPath MapDosPath(std::string_view dosPath, const ListFolder& list) {
     return out;
 }
 
-FolderListing ListLinuxFolder(const std::string& linuxFolder) {
-    FolderListing out;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(
-        opendir(linuxFolder.empty() ? "." : linuxFolder.c_str()), closedir);
+namespace {
+
+struct KeptFolder {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{}, changed{};
+    timespec readAt{};
+    std::shared_ptr<const FolderSnapshot> snapshot;
+};
+// A few folders: the drawing folder and the folders above it.
+constexpr std::size_t kKeptFolders = 8;
+std::vector<KeptFolder> g_kept;
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+timespec Now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t;
+}
+
+// File times tick coarsely: a snapshot is trusted for a short while only.
+bool Recent(const timespec& then, const timespec& now) {
+    const double age = static_cast<double>(now.tv_sec - then.tv_sec) +
+                       static_cast<double>(now.tv_nsec - then.tv_nsec) / 1e9;
+    return age >= 0 && age < 1.0;
+}
+
+std::shared_ptr<const FolderSnapshot> Read(const char* path) {
+    auto snapshot = std::make_shared<FolderSnapshot>();
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path), closedir);
     if (!dir) {
-        out.error = errno;
-        return out;
+        snapshot->error = errno;
+        return snapshot;
     }
     for (;;) {
         errno = 0;
         const dirent* entry = readdir(dir.get());
         if (!entry) break;
         // Only names DOS could hold are ever looked for: keep no others.
-        if (IsDosName(entry->d_name)) out.names.emplace_back(entry->d_name);
+        if (IsDosName(entry->d_name)) snapshot->entries.push_back({entry->d_name, entry->d_type});
     }
     if (errno != 0) {
-        out.error = errno;
-        out.names.clear();
+        snapshot->error = errno;
+        snapshot->entries.clear();
     }
+    return snapshot;
+}
+
+} // namespace
+
+std::shared_ptr<const FolderSnapshot> ReadLinuxFolder(const std::string& linuxFolder) {
+    const char* path = linuxFolder.empty() ? "." : linuxFolder.c_str();
+    struct stat st {};
+    if (stat(path, &st) != 0) {
+        auto failed = std::make_shared<FolderSnapshot>();
+        failed->error = errno;
+        return failed;
+    }
+    const timespec now = Now();
+    for (const KeptFolder& k : g_kept)
+        if (k.path == linuxFolder && k.device == st.st_dev && k.inode == st.st_ino &&
+            SameTime(k.modified, st.st_mtim) && SameTime(k.changed, st.st_ctim) &&
+            Recent(k.readAt, now))
+            return k.snapshot;
+    auto snapshot = Read(path);
+    if (snapshot->error == 0) {
+        std::erase_if(g_kept, [&](const KeptFolder& k) { return k.path == linuxFolder; });
+        if (g_kept.size() >= kKeptFolders) g_kept.erase(g_kept.begin());
+        g_kept.push_back(
+            {linuxFolder, st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, now, snapshot});
+    }
+    return snapshot;
+}
+
+void ForgetFolderSnapshots() {
+    g_kept.clear();
+}
+
+FolderListing ListLinuxFolder(const std::string& linuxFolder) {
+    const auto snapshot = ReadLinuxFolder(linuxFolder);
+    FolderListing out;
+    out.error = snapshot->error;
+    out.names.reserve(snapshot->entries.size());
+    for (const FolderEntry& e : snapshot->entries)
+        out.names.push_back(e.name);
     return out;
 }
 

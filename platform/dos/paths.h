@@ -4,6 +4,7 @@
 // DOS path onto a Linux one. The mapping is pure: it sees folders only through the
 // lister it is given, so tests can hand it a made-up tree.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,21 @@ struct FolderListing {
     int error = 0;
     std::vector<std::string> names;
 };
+// A Linux folder's entries whose names DOS could hold, with their kinds (d_type).
+// A folder read less than a second ago and unchanged since (same inode, same change
+// times) is not read again: the ten searches of a listing read a large folder once.
+struct FolderEntry {
+    std::string name;
+    unsigned char type = 0;
+};
+struct FolderSnapshot {
+    int error = 0; // an errno, 0 on success
+    std::vector<FolderEntry> entries;
+};
+std::shared_ptr<const FolderSnapshot> ReadLinuxFolder(const std::string& linuxFolder);
+// Drops the folders kept (start of a run).
+void ForgetFolderSnapshots();
+
 // Lists a Linux folder given as a path prefix: "" is the current folder, else it ends
 // with "/" ("/", "dis/", "/home/x/dis/").
 using ListFolder = std::function<FolderListing(const std::string& linuxFolder)>;
