@@ -298,7 +298,13 @@ bool TerminalHost::DrawSymbols(const pc::Screen& s, const Placement& where) {
 void TerminalHost::DrawGraphics(const pc::Screen& s) {
     int cellWidth = 8, cellHeight = 16;
     CellSize(cellWidth, cellHeight);
-    const Placement where = FitPicture(protocol_, COLS, LINES, cellWidth, cellHeight);
+    Placement where = FitPicture(protocol_, COLS, LINES, cellWidth, cellHeight);
+    if (protocol_ == ImageProtocol::Sixel) {
+        const bool told = answers_.sixelMaxWidth > 0 && answers_.sixelMaxHeight > 0;
+        where = LimitPicture(where, told ? answers_.sixelMaxWidth : kSixelLimitUnanswered,
+                             told ? answers_.sixelMaxHeight : kSixelLimitUnanswered, cellWidth,
+                             cellHeight);
+    }
     erase();
     if (protocol_ == ImageProtocol::Symbols) {
         if (!DrawSymbols(s, where)) mvaddstr(0, 0, kGraphicsNotice);
