@@ -2,7 +2,6 @@
 
 #include "platform/machine/cp437.h"
 #include "platform/machine/program_end.h"
-#include "platform/render/render.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -236,7 +235,18 @@ short TerminalHost::SymbolPair(int fg, int bg) {
 
 bool TerminalHost::DrawSymbols(const pc::Screen& s, const Placement& where) {
     if (where.cols <= 0 || where.rows <= 0) return false;
-    const render::Picture pic = render::RenderScreen(s);
+    // Chafa works on 8 x 8 pixels a cell. Left to shrink the 640-pixel screen itself it
+    // averages a one-pixel curve with the black around it, and the curve comes out in
+    // a dark shade of its colour; shrunk here, every curve pixel keeps its palette colour.
+    const IndexedPicture small = ScaleScreen(s, where.cols * 8, where.rows * 8);
+    std::vector<std::uint8_t> rgba(small.indices.size() * 4);
+    for (std::size_t i = 0; i < small.indices.size(); ++i) {
+        const pc::Rgb& c = small.palette[small.indices[i] & 15];
+        rgba[4 * i] = c.r;
+        rgba[4 * i + 1] = c.g;
+        rgba[4 * i + 2] = c.b;
+        rgba[4 * i + 3] = 0xFF;
+    }
     const bool colours256 = COLORS >= 256 && COLOR_PAIRS >= 256 + 64;
     ChafaCanvasMode mode = colours256   ? CHAFA_CANVAS_MODE_INDEXED_240
                            : colours16_ ? CHAFA_CANVAS_MODE_INDEXED_16
@@ -256,8 +266,8 @@ bool TerminalHost::DrawSymbols(const pc::Screen& s, const Placement& where) {
     chafa_canvas_config_unref(config);
     chafa_symbol_map_unref(map);
     if (canvas == nullptr) return false;
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, pic.rgba.data(), pic.width,
-                                 pic.height, pic.width * 4);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), small.width,
+                                 small.height, small.width * 4);
     for (int y = 0; y < where.rows; ++y) {
         for (int x = 0; x < where.cols; ++x) {
             const gunichar c = chafa_canvas_get_char_at(canvas, x, y);
@@ -288,7 +298,13 @@ bool TerminalHost::DrawSymbols(const pc::Screen& s, const Placement& where) {
 void TerminalHost::DrawGraphics(const pc::Screen& s) {
     int cellWidth = 8, cellHeight = 16;
     CellSize(cellWidth, cellHeight);
-    const Placement where = FitPicture(protocol_, COLS, LINES, cellWidth, cellHeight);
+    Placement where = FitPicture(protocol_, COLS, LINES, cellWidth, cellHeight);
+    if (protocol_ == ImageProtocol::Sixel) {
+        const bool told = answers_.sixelMaxWidth > 0 && answers_.sixelMaxHeight > 0;
+        where = LimitPicture(where, told ? answers_.sixelMaxWidth : kSixelLimitUnanswered,
+                             told ? answers_.sixelMaxHeight : kSixelLimitUnanswered, cellWidth,
+                             cellHeight);
+    }
     erase();
     if (protocol_ == ImageProtocol::Symbols) {
         if (!DrawSymbols(s, where)) mvaddstr(0, 0, kGraphicsNotice);

@@ -114,7 +114,9 @@ std::string TerminalQueries(const Environment& env) {
     // A multiplexer would swallow or garble the kitty query; its own answers are
     // what counts there.
     if (!InsideMultiplexer(env)) q += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-    q += "\x1b[16t\x1b[c";
+    // The cell size, the largest sixel picture (xterm draws none beyond it), then the
+    // attributes.
+    q += "\x1b[16t\x1b[?2;1S\x1b[c";
     return q;
 }
 
@@ -150,6 +152,17 @@ TerminalAnswers ParseAnswers(std::string_view in, std::string& typed) {
             if (final == 'c' && StartsWith(params, "?")) {
                 a.deviceAttributesSeen = true;
                 a.deviceAttributes = Numbers(params.substr(1));
+                i = j + 1;
+                continue;
+            }
+            if (final == 'S' && StartsWith(params, "?")) {
+                // "? 2 ; 0 ; width ; height": the sixel limit; other items or statuses say
+                // nothing of it.
+                std::vector<int> n = Numbers(params.substr(1));
+                if (n.size() == 4 && n[0] == 2 && n[1] == 0) {
+                    a.sixelMaxWidth = n[2];
+                    a.sixelMaxHeight = n[3];
+                }
                 i = j + 1;
                 continue;
             }
@@ -250,6 +263,21 @@ Placement FitPicture(ImageProtocol p, int termCols, int termRows, int cellWidth,
     out.cols = (out.width + cellWidth - 1) / cellWidth;
     out.rows = (out.height + cellHeight - 1) / cellHeight;
     return out;
+}
+
+Placement LimitPicture(Placement where, int maxWidth, int maxHeight, int cellWidth,
+                       int cellHeight) {
+    if (cellWidth <= 0 || cellHeight <= 0) return where;
+    int w = where.width;
+    if (maxWidth > 0) w = std::min(w, maxWidth);
+    if (maxHeight > 0) w = std::min(w, maxHeight * 4 / 3);
+    if (w >= where.width) return where;
+    where.width = std::max(w, 0);
+    where.height = (where.width * 3 + 2) / 4;
+    if (maxHeight > 0) where.height = std::min(where.height, maxHeight);
+    where.cols = (where.width + cellWidth - 1) / cellWidth;
+    where.rows = (where.height + cellHeight - 1) / cellHeight;
+    return where;
 }
 
 namespace {

@@ -23,6 +23,8 @@ struct TerminalAnswers {
     std::vector<int> deviceAttributes; // its parameters: 4 is sixel
     int cellWidth = 0;                 // from "ESC [ 16 t", 0 when not answered
     int cellHeight = 0;
+    int sixelMaxWidth = 0; // the largest sixel picture, from "ESC [ ? 2 ; 1 S"; 0 unknown
+    int sixelMaxHeight = 0;
 };
 
 // The environment as "NAME=value" strings.
@@ -60,6 +62,12 @@ struct Placement {
 };
 // Images keep off the last row, so that a terminal never scrolls after one.
 Placement FitPicture(ImageProtocol p, int termCols, int termRows, int cellWidth, int cellHeight);
+// A terminal that does not say its sixel limit is taken to have xterm's: xterm (379)
+// does not answer the query and silently drops a sixel picture larger than this.
+constexpr int kSixelLimitUnanswered = 1000;
+// The placement shrunk, still at 4:3, to at most maxWidth x maxHeight pixels (a
+// terminal draws no sixel picture larger than its own limit); a limit of 0 is none.
+Placement LimitPicture(Placement where, int maxWidth, int maxHeight, int cellWidth, int cellHeight);
 
 // The screen's graphics frame resampled to w x h in its own colour numbers. Not
 // shrunk, it is exactly the renderer's picture at that size (render::Scale); shrunk, a

@@ -311,9 +311,11 @@ TEST(TerminalImages, ProtocolChoice) {
 
 TEST(TerminalImages, QueriesAskOnlyWhatTheTerminalCanBeAsked) {
     const std::string kittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-    EXPECT_EQ(hosts::TerminalQueries({"TERM=xterm-256color"}), kittyQuery + "\x1b[16t\x1b[c");
+    EXPECT_EQ(hosts::TerminalQueries({"TERM=xterm-256color"}),
+              kittyQuery + "\x1b[16t\x1b[?2;1S\x1b[c");
     // Inside a multiplexer, no kitty query: only its own answers count.
-    EXPECT_EQ(hosts::TerminalQueries({"TERM=screen", "TMUX=/tmp/t,1,0"}), "\x1b[16t\x1b[c");
+    EXPECT_EQ(hosts::TerminalQueries({"TERM=screen", "TMUX=/tmp/t,1,0"}),
+              "\x1b[16t\x1b[?2;1S\x1b[c");
     EXPECT_EQ(hosts::TerminalQueries({"TERM=linux"}), "");
     EXPECT_EQ(hosts::TerminalQueries({"TERM=dumb"}), "");
     EXPECT_EQ(hosts::TerminalQueries({}), "");
@@ -346,6 +348,54 @@ TEST(TerminalImages, AnswersAreToldApartFromTypedKeys) {
         EXPECT_EQ(a.cellWidth, c.cellW) << c.in;
         EXPECT_EQ(a.cellHeight, c.cellH) << c.in;
         EXPECT_EQ(typed, c.typed) << c.in;
+    }
+}
+
+TEST(TerminalImages, SixelLimitIsReadFromItsAnswerOnly) {
+    struct Case {
+        std::string in;
+        int maxW, maxH;
+        std::string typed;
+    };
+    const Case cases[] = {
+        {"\x1b[?2;0;1000;1000S\x1b[?63;4c", 1000, 1000, ""}, // xterm's own limit
+        {"\x1b[?2;0;4096;2048Sk", 4096, 2048, "k"},
+        {"\x1b[?2;3;0;0S", 0, 0, ""},                     // failure status: no limit known
+        {"\x1b[?1;0;256S", 0, 0, ""},                     // colour registers, not the size
+        {"\x1b[?2;0;99999999;5S", 1000000, 5, ""},        // absurd, but bounded
+        {"\x1b[2;0;800;600S", 0, 0, "\x1b[2;0;800;600S"}, // no "?": not our answer
+    };
+    for (const Case& c : cases) {
+        std::string typed;
+        hosts::TerminalAnswers a = hosts::ParseAnswers(c.in, typed);
+        EXPECT_EQ(a.sixelMaxWidth, c.maxW) << c.in;
+        EXPECT_EQ(a.sixelMaxHeight, c.maxH) << c.in;
+        EXPECT_EQ(typed, c.typed) << c.in;
+    }
+}
+
+TEST(TerminalImages, PictureStaysInsideTheSixelLimitAtFourToThree) {
+    struct Case {
+        hosts::Placement in;
+        int maxW, maxH, cw, ch;
+        hosts::Placement want;
+    };
+    const Case cases[] = {
+        // xterm at 200 x 80 cells of 6 x 13: 1368 x 1026 would exceed its 1000 x 1000.
+        {{1368, 1026, 228, 79}, 1000, 1000, 6, 13, {1000, 750, 167, 58}},
+        // Only the height limits.
+        {{1368, 1026, 228, 79}, 4096, 600, 6, 13, {800, 600, 134, 47}},
+        // Inside the limit, or none known: unchanged.
+        {{589, 442, 99, 34}, 1000, 1000, 6, 13, {589, 442, 99, 34}},
+        {{1368, 1026, 228, 79}, 0, 0, 6, 13, {1368, 1026, 228, 79}},
+    };
+    for (const Case& c : cases) {
+        hosts::Placement got = hosts::LimitPicture(c.in, c.maxW, c.maxH, c.cw, c.ch);
+        const std::string where = std::to_string(c.maxW) + "x" + std::to_string(c.maxH);
+        EXPECT_EQ(got.width, c.want.width) << where;
+        EXPECT_EQ(got.height, c.want.height) << where;
+        EXPECT_EQ(got.cols, c.want.cols) << where;
+        EXPECT_EQ(got.rows, c.want.rows) << where;
     }
 }
 

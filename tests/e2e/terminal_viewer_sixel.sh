@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The real viewer in xterm started as a VT340 (sixel known only from its device
+# attributes): " VEDERE I DISEGNI " and ELLISSE.C92 show the drawing as a sixel picture
+# in the palette's colours, at the PC screen's 4:3 shape, with its triplex prompt;
+# a resize draws it again; Enter brings the text menu back with no picture colours
+# left; Esc ends with 0. Screenshots are left in the build folder
+# (terminal_viewer_sixel_*.png) to look at.
+set -euo pipefail
+BIN=${CURVEVIEW_BIN:?}
+for tool in Xvfb xterm xdotool xwd convert; do
+    command -v $tool >/dev/null || { echo "no $tool: skipped"; exit 0; }
+done
+OUT=$(dirname "$BIN")
+WORK=$(mktemp -d)
+XVFB=""
+XTERM=""
+cleanup() {
+    [ -n "$XTERM" ] && kill "$XTERM" 2>/dev/null || true
+    [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+mkdir "$WORK/samples"
+"$BIN/curveview-samples" "$WORK/samples" >/dev/null
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+XVFB=$!
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
+export DISPLAY=:$(head -1 "$WORK/display")
+
+# The viewer itself must not see the X display, or it opens its window instead.
+xterm -ti vt340 -geometry 100x40+0+0 -e sh -c "cd $WORK/samples && env -u DISPLAY -u WAYLAND_DISPLAY $BIN/curveview; echo \$? > $WORK/exit" &
+XTERM=$!
+WIN=""
+for _ in $(seq 100); do
+    WIN=$(xdotool search --class xterm 2>/dev/null | head -1 || true)
+    [ -n "$WIN" ] && break
+    sleep 0.05
+done
+[ -n "$WIN" ] || { echo "xterm did not start"; exit 1; }
+# No window manager: the keyboard goes to the window under the pointer.
+xdotool mousemove 200 200
+
+shot() { xwd -root | convert xwd:- "png:$OUT/terminal_viewer_sixel_$1.png"; }
+# Pixels within 2% of the colour.
+count() { convert "$OUT/terminal_viewer_sixel_$1.png" -fuzz 2% -fill black +opaque "$2" \
+    -fill white -opaque "$2" -format '%[fx:int(mean*w*h+0.5)]' info:; }
+# The colour's bounding box as W H X Y.
+box() { convert "$OUT/terminal_viewer_sixel_$1.png" -fuzz 2% -fill black +opaque "$2" -trim \
+    -format '%w %h %X %Y' info:; }
+# Waits (up to 10 s) until the screenshot holds at least $2 pixels of colour $3.
+wait_colour() {
+    for _ in $(seq 50); do
+        shot "$1"
+        [ "$(count "$1" "$3")" -ge "$2" ] && return 0
+        sleep 0.2
+    done
+    echo "$1: fewer than $2 pixels of $3"; exit 1
+}
+
+# The VGA palette as sixel registers carry it (whole percents): 85 is 33%, 84 back.
+YELLOW='rgb(255,255,84)'
+WHITE='rgb(255,255,255)'
+# The menu's text, in xterm's own colours: anything not black in its first rows.
+text_pixels() { convert "$OUT/terminal_viewer_sixel_$1.png" -crop 600x60+4+4 +repage -fuzz 2% \
+    -fill black -opaque 'rgb(0,0,0)' -fill white +opaque black -format '%[fx:int(mean*w*h+0.5)]' info:; }
+
+sleep 1.5 # the start's queries and the first prompt
+xdotool key Return # the drawing folder: where the viewer started
+sleep 0.5
+for _ in $(seq 50); do
+    shot menu
+    [ "$(text_pixels menu)" -ge 2000 ] && break
+    sleep 0.2
+done
+[ "$(text_pixels menu)" -ge 2000 ] || { echo "no menu on the screen"; exit 1; }
+[ "$(count menu "$YELLOW")" -eq 0 ] || { echo "yellow on the menu before any picture"; exit 1; }
+xdotool key Return # " VEDERE I DISEGNI "
+sleep 0.5
+xdotool type ELLISSE.C92
+xdotool key Return
+wait_colour drawing 1000 "$YELLOW"
+
+# The ellipse: many yellow pixels, and wider than tall as drawn at 640 x 480.
+yellow=$(count drawing "$YELLOW")
+read -r w h x y <<<"$(box drawing "$YELLOW")"
+echo "drawing: $yellow yellow pixels, the ellipse $w x $h at $x,$y"
+[ "$w" -gt "$h" ] && [ "$w" -ge 200 ] || { echo "the ellipse is too small or the wrong shape"; exit 1; }
+# The white prompt (triplex strokes) at the left, below the ellipse's middle.
+read -r pw ph px py <<<"$(convert "$OUT/terminal_viewer_sixel_drawing.png" -crop 160x400+0+$((y + h / 2))+0 +repage \
+    -fuzz 2% -fill black +opaque "$WHITE" -trim -format '%w %h %X %Y' info:)"
+white=$(convert "$OUT/terminal_viewer_sixel_drawing.png" -crop 160x400+0+$((y + h / 2)) +repage \
+    -fuzz 2% -fill black +opaque "$WHITE" -fill white -opaque "$WHITE" -format '%[fx:int(mean*w*h+0.5)]' info:)
+echo "prompt: $white white pixels in $pw x $ph"
+[ "$white" -ge 300 ] || { echo "no prompt under the drawing"; exit 1; }
+
+# Resized, past xterm's largest sixel picture (1000 x 1000 unless set otherwise):
+# drawn again, larger, still yellow, inside the limit.
+read -r W0 H0 <<<"$(xdotool getwindowgeometry --shell "$WIN" | awk -F= '/WIDTH|HEIGHT/ { printf "%s ", $2 }')"
+xdotool windowsize "$WIN" 1270 1010
+sleep 1.5
+shot resized
+read -r rw rh _ _ <<<"$(box resized "$YELLOW")"
+echo "resized: the ellipse $rw x $rh"
+[ "$rw" -gt "$w" ] || { echo "the drawing was not drawn again larger after the resize"; exit 1; }
+# The same shape: the ratio of width to height within 3%.
+[ $((rw * h * 100 / (rh * w))) -ge 97 ] && [ $((rw * h * 100 / (rh * w))) -le 103 ] ||
+    { echo "the ellipse changed shape with the resize"; exit 1; }
+
+xdotool windowsize "$WIN" "$W0" "$H0"
+sleep 1.5
+shot shrunk
+read -r sw sh _ _ <<<"$(box shrunk "$YELLOW")"
+[ "$sw" = "$w" ] && [ "$sh" = "$h" ] || { echo "back at the first size the ellipse is $sw x $sh"; exit 1; }
+
+xdotool key Return # back to the menu
+sleep 1.5
+shot back
+[ "$(count back "$YELLOW")" -eq 0 ] || { echo "picture left behind"; exit 1; }
+# The text screen exactly as before: the xterm window's pixels as on the first menu.
+diff=$(compare -metric AE -crop 640x560+0+0 "$OUT/terminal_viewer_sixel_menu.png" \
+    "$OUT/terminal_viewer_sixel_back.png" null: 2>&1 || true)
+echo "back: $diff pixels differ from the first menu"
+[ "$diff" = 0 ] || { echo "the menu screen is not as it was"; exit 1; }
+
+xdotool key Escape
+for _ in $(seq 100); do [ -s "$WORK/exit" ] && break; sleep 0.05; done
+[ "$(cat "$WORK/exit" 2>/dev/null)" = 0 ] || { echo "the viewer did not end with 0"; exit 1; }
+echo "terminal_viewer_sixel: ok"
