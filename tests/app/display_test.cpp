@@ -4,8 +4,6 @@
 
 #include "graphics/adapter.h"
 
-#include <cctype>
-
 namespace {
 
 using namespace scenario;
@@ -141,6 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Requests whose file cannot be shown: the switch to the name's driver and mode is
 // made, then nothing is drawn and no key is read.
 struct MissingCase {
+    const char* label;
     const char* name;
     Log calls;
     std::int16_t driverAfter, modeAfter;
@@ -170,31 +169,40 @@ TEST_P(NoFileToShow, GoesToGraphicsAndBackWithoutAPrompt) {
 INSTANTIATE_TEST_SUITE_P(
     Viewer, NoFileToShow,
     ::testing::Values(
-        MissingCase{"NONE.C92", {"SetGraphMode 2", "RestoreCrtMode"}, 9, 2},
-        MissingCase{"NONE.C90", {"SetGraphMode 2", "SetGraphMode 0", "RestoreCrtMode"}, 9, 0},
+        MissingCase{"Missing", "NONE.C92", {"SetGraphMode 2", "RestoreCrtMode"}, 9, 2},
+        MissingCase{"MissingInAnotherMode",
+                    "NONE.C90",
+                    {"SetGraphMode 2", "SetGraphMode 0", "RestoreCrtMode"},
+                    9,
+                    0},
         MissingCase{
+            "MissingForCga",
             "NONE.C11",
             {"SetGraphMode 2", "CloseGraph", "InitGraph 1", "SetGraphMode 1", "RestoreCrtMode"},
             1,
             1},
-        MissingCase{"NONE.C41",
+        MissingCase{"MissingForEga64",
+                    "NONE.C41",
                     {"SetGraphMode 2", "CloseGraph", "InitGraph 1", "SetGraphMode 1", "CloseGraph",
                      "InitGraph 4", "SetGraphMode 1", "RestoreCrtMode"},
                     4,
                     1},
         // A folder is no drawing file.
-        MissingCase{"DIR.C92", {"SetGraphMode 2", "RestoreCrtMode"}, 9, 2},
+        MissingCase{"AFolder", "DIR.C92", {"SetGraphMode 2", "RestoreCrtMode"}, 9, 2},
         // A wildcard would match A.C92 and then fail to open: treated as missing.
-        MissingCase{"?.C92", {"SetGraphMode 2", "RestoreCrtMode"}, 9, 2},
-        MissingCase{"*.C92", {"SetGraphMode 2", "RestoreCrtMode"}, 9, 2},
-        MissingCase{"A?.C92", {"SetGraphMode 2", "RestoreCrtMode"}, 9, 2},
-        MissingCase{"A.C9?", {"SetGraphMode 2", "SetGraphMode 0", "RestoreCrtMode"}, 9, 0}),
-    [](const auto& p) {
-        std::string n;
-        for (char ch : std::string(p.param.name))
-            n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        return n + "_" + std::to_string(p.index);
-    });
+        MissingCase{"QuestionMark", "?.C92", {"SetGraphMode 2", "RestoreCrtMode"}, 9, 2},
+        MissingCase{"Star", "*.C92", {"SetGraphMode 2", "RestoreCrtMode"}, 9, 2},
+        MissingCase{"QuestionMarkMatchingNothingMore",
+                    "A?.C92",
+                    {"SetGraphMode 2", "RestoreCrtMode"},
+                    9,
+                    2},
+        MissingCase{"QuestionMarkForTheMode",
+                    "A.C9?",
+                    {"SetGraphMode 2", "SetGraphMode 0", "RestoreCrtMode"},
+                    9,
+                    0}),
+    [](const auto& p) { return std::string(p.param.label); });
 
 TEST(Display, TheFileIsFoundWhateverTheCaseOfTheName) {
     TempFolder dir;
