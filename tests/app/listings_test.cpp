@@ -3,8 +3,8 @@
 #include "scenario.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
-#include <regex>
 
 namespace {
 
@@ -13,8 +13,25 @@ using namespace scenario;
 // The search yields a folder's names in the order Linux keeps them, which no test
 // can fix. The names one pattern found are put in alphabetical order over the
 // cells they fill; each header starts a new listing.
+// The pattern group of a listed name: "C1" for A.C12, "FIL" for A.FIL; "" for any
+// other text.
+std::string GroupOf(const std::string& name) {
+    const auto dot = name.find('.');
+    if (dot == std::string::npos || dot == 0 || dot > 8) return "";
+    for (std::size_t i = 0; i < dot; ++i)
+        if (!std::isupper(static_cast<unsigned char>(name[i])) &&
+            !std::isdigit(static_cast<unsigned char>(name[i])) && name[i] != '_')
+            return "";
+    const std::string ext = name.substr(dot + 1);
+    if (ext == "FIL") return ext;
+    if ((ext.size() == 2 || ext.size() == 3) &&
+        std::string_view("CBQ").find(ext[0]) != std::string_view::npos &&
+        std::isdigit(static_cast<unsigned char>(ext[1])))
+        return ext.substr(0, 2);
+    return "";
+}
+
 std::string Canonical(const std::string& text) {
-    static const std::regex kName(R"(([A-Z0-9_]{1,8})\.([CBQ][0-9]|FIL).? *)");
     std::vector<std::string> lines;
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t end = text.find('\n', pos);
@@ -42,11 +59,12 @@ std::string Canonical(const std::string& text) {
         if (lines[l].starts_with("Ecco ")) settle();
         for (std::size_t column = 0; column < lines[l].size(); column += 20) {
             const std::string cell = lines[l].substr(column, 20);
-            std::smatch m;
-            if (!std::regex_match(cell, m, kName)) continue;
-            std::string name = cell.substr(0, cell.find(' '));
-            cells[m[2]].push_back({l, column});
-            names[m[2]].push_back(name);
+            const std::string name = cell.substr(0, cell.find(' '));
+            if (cell.find_first_not_of(' ', name.size()) != std::string::npos) continue;
+            const std::string group = GroupOf(name);
+            if (group.empty()) continue;
+            cells[group].push_back({l, column});
+            names[group].push_back(name);
         }
     }
     settle();
