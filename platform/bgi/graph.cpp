@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace bgi {
 namespace detail {
@@ -74,6 +76,17 @@ constexpr std::array<std::array<pc::Rgb, 3>, 4> kFourColourPalettes = {{
     {{{0, 170, 0}, {170, 0, 0}, {170, 85, 0}}},          // green, red, brown
     {{{0, 170, 170}, {170, 0, 170}, {170, 170, 170}}},   // cyan, magenta, light grey
 }};
+
+std::function<void(std::string_view)>& TraceHook() {
+    static std::function<void(std::string_view)> hook;
+    return hook;
+}
+
+void Trace(std::string_view call, std::optional<int> number = std::nullopt) {
+    auto& hook = TraceHook();
+    if (!hook) return;
+    hook(number ? std::string(call) + ' ' + std::to_string(*number) : std::string(call));
+}
 
 bool IsFourColourMode(int driver, int mode) {
     return (driver == 1 || driver == 2) && mode >= 0 && mode <= 3;
@@ -231,6 +244,7 @@ void RegisterBGIdriver(std::string_view name) {
 }
 
 void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view /*path*/) {
+    Trace("InitGraph", driver);
     auto& g = G();
     const int asked = driver;
     int d = asked;
@@ -290,6 +304,7 @@ void GetModeRange(std::int16_t driver, std::int16_t& lowMode, std::int16_t& high
 }
 
 void SetGraphMode(std::int16_t mode) {
+    Trace("SetGraphMode", mode);
     auto& g = G();
     if (!InRange(g.driver, mode)) return; // refused: nothing changes
     if (g.state == State::Closed)
@@ -298,6 +313,7 @@ void SetGraphMode(std::int16_t mode) {
 }
 
 void RestoreCrtMode() {
+    Trace("RestoreCrtMode");
     auto& g = G();
     if (g.state != State::Graphics) return;
     pc::EnterText(pc::TheMachine().screen);
@@ -305,6 +321,7 @@ void RestoreCrtMode() {
 }
 
 void CloseGraph() {
+    Trace("CloseGraph");
     auto& g = G();
     if (g.state == State::Closed) return;
     // From text mode the screen stays as it is: the console's text is not touched.
@@ -406,6 +423,10 @@ std::vector<std::uint8_t> GetImage(std::int16_t x1, std::int16_t y1, std::int16_
             pixels[static_cast<std::size_t>(r) * static_cast<std::size_t>(w) + c] =
                 s.Pixel(left + c, top + r);
     return drawing::EncodeImage(pixels, w, h, *family);
+}
+
+void SetTraceHook(std::function<void(std::string_view)> hook) {
+    TraceHook() = std::move(hook);
 }
 
 State CurrentState() {

@@ -4,6 +4,7 @@
 // 8 ATT 400, 9 VGA, 10 PC 3270. The adapter present is pc::TheMachine().adapter.
 // States: closed, open in graphics mode, open in text mode.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -64,6 +65,12 @@ std::int16_t CurrentCharSize();
 // The names registered so far, in the order of registration.
 const std::vector<std::string>& RegisteredFonts();
 const std::vector<std::string>& RegisteredDrivers();
+
+// Called as each mode call is made, with "InitGraph " and the driver asked for,
+// "SetGraphMode " and the mode, "RestoreCrtMode" or "CloseGraph": the screen alone
+// cannot tell a close and reopen from a plain mode set. None by default; it
+// outlives ResetGraph.
+void SetTraceHook(std::function<void(std::string_view)> hook);
 
 // The screen size of a driver's mode, and its highest colour number; none when the
 // driver lacks the mode.
