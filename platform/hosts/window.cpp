@@ -188,6 +188,11 @@ void WindowHost::Handle(pc::Machine& m, const SDL_Event& e) {
         case SDL_WINDOWEVENT_RESIZED:
             windowDirty_ = true;
             break;
+        case SDL_WINDOWEVENT_CLOSE:
+            // The close button, taken here and not only as SDL's quit: that one does not
+            // come when SDL_QUIT_ON_LAST_WINDOW_CLOSE=0 is in the environment.
+            m.keyboard.ctrlBreak = true;
+            break;
         default:
             break;
         }

@@ -44,7 +44,6 @@ h_keys=(enter up down enter "text:$drawing" enter enter esc)
 (cd "$work/samples" && "$bin/window_expect" "$work/expected" "${h_keys[@]}") >"$work/expected.txt" ||
     fail "the headless run failed"
 grep -q '^end 0 $' "$work/expected.txt" || fail "the headless run did not end with 0: $(tail -1 "$work/expected.txt")"
-aspect() { awk -v w="wait $1" '$1 " " $2 == w { print $5 }' "$work/expected.txt"; }
 [[ "$(awk '$2 == "06" { print $3 "x" $4 }' "$work/expected.txt")" == 640x480 ]] ||
     fail "step 6 is not the 640 x 480 drawing: $(cat "$work/expected.txt")"
 
@@ -54,29 +53,13 @@ viewer_pid=$!
 x11_window
 (( ww * 3 == wh * 4 )) || fail "the window is ${ww}x${wh}, not 4:3"
 
-# Waits (up to 5 s) until the window shows the expected picture of wait N, with the
-# blinking text cursor in either phase.
 limit=$((ww * wh / 20000)) # the linear fit may round a few edge pixels otherwise
-shows() {
-    local n=$1 name=$2 got="" on=""
-    x11_as_shown "$work/expected/wait-$n.png" "$work/want-$n.png" "$(aspect "$n")"
-    x11_as_shown "$work/expected/wait-$n-cursor.png" "$work/want-$n-cursor.png" "$(aspect "$n")"
-    for _ in $(seq 25); do
-        x11_shot "$name"
-        got=$(x11_differ "$work/$name.png" "$work/want-$n.png")
-        on=$(x11_differ "$work/$name.png" "$work/want-$n-cursor.png")
-        (( got <= limit || on <= limit )) && return 0
-        sleep 0.2
-    done
-    (( on < got )) && got=$on
-    fail "$name: the window differs from the expected picture in $got pixels (allowed $limit)"
-}
 
 for i in "${!x_keys[@]}"; do
     n=$(printf '%02d' "$i")
     # shellcheck disable=SC2086 # the step is an xdotool command and its arguments
     [[ -n "${x_keys[$i]}" ]] && xdotool ${x_keys[$i]}
-    shows "$n" "step-$n"
+    x11_shows "$n" "step-$n"
 done
 
 # The comparison tells pictures apart: the menu with " ELENCO CUBICHE " chosen is not

@@ -68,3 +68,24 @@ x11_as_shown() {
 x11_differ() {
     compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1 || true
 }
+
+# Waits (up to 5 s) until the window shows the picture window_expect wrote for wait N
+# into $work/expected (its lines in $work/expected.txt), with the blinking text cursor
+# in either phase; the photograph is kept as $work/NAME.png. At most `limit` pixels
+# may differ (the linear fit may round a few edge pixels otherwise).
+x11_shows() {
+    local n=$1 name=$2 got="" on="" aspect
+    aspect=$(awk -v n="$n" '$1 == "wait" && $2 == n { print $5 }' "$work/expected.txt")
+    [[ -n "$aspect" ]] || fail "the headless run has no wait $n"
+    x11_as_shown "$work/expected/wait-$n.png" "$work/want-$n.png" "$aspect"
+    x11_as_shown "$work/expected/wait-$n-cursor.png" "$work/want-$n-cursor.png" "$aspect"
+    for _ in $(seq 25); do
+        x11_shot "$name"
+        got=$(x11_differ "$work/$name.png" "$work/want-$n.png")
+        on=$(x11_differ "$work/$name.png" "$work/want-$n-cursor.png")
+        (( got <= limit || on <= limit )) && return 0
+        sleep 0.2
+    done
+    (( on < got )) && got=$on
+    fail "$name: the window differs from the expected picture in $got pixels (allowed $limit)"
+}
