@@ -6,7 +6,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -32,9 +34,20 @@ void StartSize(int& w, int& h) {
     h = std::max(usable.h, 240);
 }
 
+// For bench/window.sh: "EVENT NANOSECONDS" on standard error, on the wall clock so a
+// script can set its own times beside them.
+void LogTime(const char* event) {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    std::fprintf(
+        stderr, "%s %lld\n", event,
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+}
+
 } // namespace
 
 WindowHost::WindowHost() {
+    const char* times = std::getenv("CURVEVIEW_WINDOW_TIMES");
+    logTimes_ = times && *times == '1';
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) Fail("SDL cannot start its video");
     int w = 0, h = 0;
     StartSize(w, h);
@@ -57,6 +70,7 @@ WindowHost::WindowHost() {
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
         maxTexture_ = std::min(info.max_texture_width, info.max_texture_height);
+        if (logTimes_) std::fprintf(stderr, "renderer %s\n", info.name);
     }
     // Zero means the renderer states no limit; the largest picture enlarged to a
     // 8K desktop stays below this.
@@ -147,6 +161,7 @@ void WindowHost::Compose() {
     SDL_RenderClear(renderer_);
     if (SDL_RenderCopy(renderer_, shown, nullptr, &dest) != 0) Fail("cannot draw the screen");
     SDL_RenderPresent(renderer_);
+    if (logTimes_) LogTime("present");
     if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN)) {
         SDL_ShowWindow(window_);
         SDL_RaiseWindow(window_);
@@ -166,6 +181,7 @@ void WindowHost::Handle(pc::Machine& m, const SDL_Event& e) {
         m.keyboard.ctrlBreak = true;
         break;
     case SDL_KEYDOWN: {
+        if (logTimes_) LogTime("key");
         const WindowKey key = MapKeyDown(e.key.keysym.sym, e.key.keysym.mod);
         for (std::uint8_t b : key.bytes)
             m.keyboard.PushChar(b);
@@ -187,6 +203,11 @@ void WindowHost::Handle(pc::Machine& m, const SDL_Event& e) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
             windowDirty_ = true;
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            // The close button, taken here and not only as SDL's quit: that one does not
+            // come when SDL_QUIT_ON_LAST_WINDOW_CLOSE=0 is in the environment.
+            m.keyboard.ctrlBreak = true;
             break;
         default:
             break;

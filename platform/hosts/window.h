@@ -66,6 +66,7 @@ class WindowHost : public pc::Host {
     bool windowDirty_ = true; // exposed, resized, or textures lost
     PictureKey shownKey_;
     bool fullscreen_ = false;
+    bool logTimes_ = false; // CURVEVIEW_WINDOW_TIMES=1: key and present times on stderr
 };
 
 } // namespace hosts

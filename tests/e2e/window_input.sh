@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The real viewer in its window under Xvfb: 1,000 keys sent at once at the directory
+# prompt all arrive, in order (the listing's header then shows what was typed, compared
+# with the headless host's picture for the same keys); the window's close button ends
+# the program as Ctrl-Break does, in the menu and in a drawing.
+set -Eeuo pipefail
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+bin="${CURVEVIEW_BIN:?}"
+work=$(mktemp -d)
+viewer_pid=""
+cleanup() {
+    [[ -n "$viewer_pid" ]] && kill "$viewer_pid" 2>/dev/null || true
+    x11_stop
+    wait 2>/dev/null || true
+    if [[ "${keep:-0}" == 1 ]]; then echo "screenshots kept in $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+trap 'echo "FAIL: command at line $LINENO failed"; keep=1' ERR
+fail() {
+    echo "FAIL: $*"
+    echo "--- viewer stderr:"; cat "$work/err.txt" 2>/dev/null || true
+    keep=1
+    exit 1
+}
+# shellcheck source=../platform/hosts/window_expect/x11.sh
+source "${CURVEVIEW_SOURCE:?}/tests/platform/hosts/window_expect/x11.sh"
+x11_need
+for p in curveview curveview-samples window_expect window_close; do
+    [[ -x "$bin/$p" ]] || fail "missing $bin/$p"
+done
+mkdir "$work/samples" "$work/expected"
+"$bin/curveview-samples" "$work/samples" >/dev/null
+
+start_viewer() {
+    (cd "$work/samples" && exec env ${quit_hint:+SDL_QUIT_ON_LAST_WINDOW_CLOSE=$quit_hint} "$bin/curveview") >"$work/out.txt" 2>"$work/err.txt" </dev/null &
+    viewer_pid=$!
+    x11_window
+}
+# Waits (up to 5 s) for the viewer's end and reads its exit code into `code`.
+ended() {
+    code=0
+    for _ in $(seq 50); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$viewer_pid" 2>/dev/null && fail "the viewer did not end"
+    wait "$viewer_pid" || code=$?
+    viewer_pid=""
+}
+
+# --- 1,000 keys at once. The answer kept is 61 letters and digits; between them 939
+# keys that must cancel out: a letter and Backspace, 469 times, and one Backspace on
+# the empty line. A key lost, doubled or swapped leaves a different answer.
+kept=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxy
+junk=zyxwvutsrqponmlkjihgfedcba
+x_seq=(BackSpace)
+h_seq=$'\b'
+pairs=0
+for ((i = 0; i < ${#kept}; i++)); do
+    c=${kept:i:1}
+    x_seq+=("$c")
+    h_seq+=$c
+    # 469 pairs over 61 letters: 8 after each of the first 42, 7 after the rest.
+    for ((k = 0; k < (i < 42 ? 8 : 7); k++)); do
+        j=${junk:pairs % 26:1}
+        x_seq+=("$j" BackSpace)
+        h_seq+=$j$'\b'
+        pairs=$((pairs + 1))
+    done
+done
+(( ${#x_seq[@]} == 1000 )) || fail "the key series has ${#x_seq[@]} keys, not 1000"
+
+# Then Enter, and " ELENCO CONICHE " (Up, Left, Enter): its header names the folder.
+(cd "$work/samples" && "$bin/window_expect" "$work/expected" "text:$h_seq" enter up left enter esc) \
+    >"$work/expected.txt" || fail "the headless run failed"
+grep -q '^end 0 $' "$work/expected.txt" || fail "the headless run: $(tail -1 "$work/expected.txt")"
+
+x11_start
+start_viewer
+limit=$((ww * wh / 20000))
+x11_shows 00 prompt
+xdotool key --delay 0 "${x_seq[@]}"
+x11_shows 01 typed
+xdotool key Return Up Left Return
+x11_shows 05 listing
+xdotool key Escape
+ended
+(( code == 0 )) || fail "Esc ended the viewer with $code"
+
+# --- The close button, in the menu and in a drawing: exit code 255 and "^C" on
+# standard error, as Ctrl-Break gives, and the window gone.
+close_ends() {
+    "$bin/window_close" "$window" || fail "window_close could not send the message"
+    ended
+    (( code == 255 )) || fail "the close button in $1 ended the viewer with $code"
+    [[ "$(cat "$work/err.txt")" == "^C" ]] || fail "the close button in $1: stderr '$(cat "$work/err.txt")'"
+    if xdotool search --name '^curveview$' >/dev/null 2>&1; then fail "the window is still open"; fi
+}
+start_viewer
+xdotool key Return
+sleep 0.3
+close_ends "the menu"
+start_viewer
+xdotool key Return Return
+sleep 0.3
+xdotool type ELLISSE.C92
+xdotool key Return
+sleep 0.5
+close_ends "a drawing"
+# The button works even where SDL is told not to make a quit of the last window closed.
+quit_hint=0 start_viewer
+xdotool key Return
+sleep 0.3
+close_ends "the menu, with SDL_QUIT_ON_LAST_WINDOW_CLOSE=0"
+
+echo "window input end-to-end: ok"

@@ -1,0 +1,91 @@
+# Helpers for the window's end-to-end scripts and benchmarks: a private Xvfb display,
+# the viewer's window found and photographed, and pictures compared the way the window
+# scales them. Sourced, not run. The caller sets `work` (a scratch folder) and `fail`.
+
+x11_need() {
+    local tool
+    for tool in Xvfb xdotool xwd convert compare "$@"; do
+        command -v "$tool" >/dev/null || fail "missing $tool (see scripts/packages.txt)"
+    done
+}
+
+# Starts Xvfb on a free display (no lock file and no socket) and exports DISPLAY.
+x11_xvfb_pid=""
+x11_start() {
+    local n display=""
+    for n in $(seq 91 160); do
+        if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=":$n"; break; fi
+    done
+    [[ -n "$display" ]] || fail "no free X display number"
+    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    x11_xvfb_pid=$!
+    export DISPLAY="$display"
+    unset WAYLAND_DISPLAY
+    for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && return 0; sleep 0.1; done
+    fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+}
+x11_stop() {
+    [[ -n "$x11_xvfb_pid" ]] && kill "$x11_xvfb_pid" 2>/dev/null || true
+    x11_xvfb_pid=""
+}
+
+# Finds the viewer's window, focuses it, and reads its place and size into wx wy ww wh.
+x11_window() {
+    window=$(xdotool search --sync --onlyvisible --name '^curveview$' | head -1)
+    [[ -n "$window" ]] || fail "no curveview window"
+    xdotool windowfocus --sync "$window"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT
+}
+
+# The window's inside as $work/NAME.png.
+x11_shot() {
+    xwd -root -silent | convert xwd:- -crop "${ww}x${wh}+${wx}+${wy}" +repage "png24:$work/$1.png"
+}
+
+# The native picture IN shown as the window shows it in a ww x wh window: at 4:3,
+# enlarged by whole factors with nearest sampling, then fitted with linear filtering
+# and centred on black. ASPECT is the shown height of a picture pixel over its width.
+x11_as_shown() {
+    local in=$1 out=$2 aspect=$3
+    local pw ph
+    read -r pw ph <<<"$(identify -format '%w %h' "$in")"
+    # The same arithmetic as the window's layout.
+    read -r dw dh fx fy <<<"$(awk -v W="$ww" -v H="$wh" -v pw="$pw" -v ph="$ph" -v a="$aspect" '
+        function round(v) { return int(v + 0.5) }
+        BEGIN {
+            sh = ph * a; s = W / pw; if (H / sh < s) s = H / sh
+            w = round(pw * s); h = round(sh * s)
+            fx = int(w / pw); if (fx < 1) fx = 1
+            fy = int(h / ph); if (fy < 1) fy = 1
+            print w, h, fx, fy
+        }')"
+    convert "$in" -sample "$((pw * fx))x$((ph * fy))!" -filter Triangle -resize "${dw}x${dh}!" \
+        -background black -gravity center -extent "${ww}x${wh}" "png24:$out"
+}
+
+# How many pixels of A and B differ by more than a tenth of the colour range.
+x11_differ() {
+    compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1 || true
+}
+
+# Waits (up to 5 s) until the window shows the picture window_expect wrote for wait N
+# into $work/expected (its lines in $work/expected.txt), with the blinking text cursor
+# in either phase; the photograph is kept as $work/NAME.png. At most `limit` pixels
+# may differ (the linear fit may round a few edge pixels otherwise).
+x11_shows() {
+    local n=$1 name=$2 got="" on="" aspect
+    aspect=$(awk -v n="$n" '$1 == "wait" && $2 == n { print $5 }' "$work/expected.txt")
+    [[ -n "$aspect" ]] || fail "the headless run has no wait $n"
+    x11_as_shown "$work/expected/wait-$n.png" "$work/want-$n.png" "$aspect"
+    x11_as_shown "$work/expected/wait-$n-cursor.png" "$work/want-$n-cursor.png" "$aspect"
+    for _ in $(seq 25); do
+        x11_shot "$name"
+        got=$(x11_differ "$work/$name.png" "$work/want-$n.png")
+        on=$(x11_differ "$work/$name.png" "$work/want-$n-cursor.png")
+        (( got <= limit || on <= limit )) && return 0
+        sleep 0.2
+    done
+    (( on < got )) && got=$on
+    fail "$name: the window differs from the expected picture in $got pixels (allowed $limit)"
+}
