@@ -4,9 +4,12 @@
 #include "platform/hosts/window_layout.h"
 #include "platform/render/render.h"
 
+#include "platform/machine/program_end.h"
+
 #include <SDL.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -43,12 +46,39 @@ void LogTime(const char* event) {
         static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
 }
 
+// SIGTERM and SIGHUP end the program as they do in the terminal, with 128 plus the
+// signal's number: noted here, then handed on to SDL's own handler, which turns it
+// into the quit event that wakes the wait.
+volatile std::sig_atomic_t g_endSignal = 0;
+struct sigaction g_sdlActions[2];
+constexpr int kEndSignals[2] = {SIGTERM, SIGHUP};
+
+void NoteEndSignal(int sig) {
+    g_endSignal = sig;
+    for (int i = 0; i < 2; ++i) {
+        if (kEndSignals[i] != sig) continue;
+        const auto handler = g_sdlActions[i].sa_handler;
+        if (handler != SIG_DFL && handler != SIG_IGN && handler != nullptr) handler(sig);
+    }
+}
+
+void WatchEndSignals() {
+    g_endSignal = 0;
+    for (int i = 0; i < 2; ++i) {
+        struct sigaction sa {};
+        sa.sa_handler = NoteEndSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(kEndSignals[i], &sa, &g_sdlActions[i]);
+    }
+}
+
 } // namespace
 
 WindowHost::WindowHost() {
     const char* times = std::getenv("CURVEVIEW_WINDOW_TIMES");
     logTimes_ = times && *times == '1';
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) Fail("SDL cannot start its video");
+    WatchEndSignals();
     int w = 0, h = 0;
     StartSize(w, h);
     window_ = SDL_CreateWindow("curveview", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
@@ -92,6 +122,8 @@ void WindowHost::Close() {
     sharp_ = picture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
+    for (int i = 0; i < 2; ++i)
+        sigaction(kEndSignals[i], &g_sdlActions[i], nullptr);
     SDL_Quit();
 }
 
@@ -249,6 +281,7 @@ void WindowHost::WaitForKey(pc::Machine& m, std::source_location) {
         Handle(m, e);
         while (SDL_PollEvent(&e))
             Handle(m, e);
+        if (g_endSignal != 0) throw pc::ProgramEnd{128 + g_endSignal, ""};
     }
 }
 

@@ -2,7 +2,7 @@
 # The window host under Xvfb, through the host chooser: the demo program's text screen
 # at 4:3 with its highlight, keys typed with xdotool arriving as PC key bytes, the
 # blinking cursor, a graphics screen whose circle stays round, letterboxing after a
-# resize, no busy waiting, Ctrl+C and SIGTERM ending with 255, and the chooser's
+# resize, no busy waiting, Ctrl+C ending with 255, SIGTERM with 143, and the chooser's
 # one-line refusal with neither display nor terminal.
 set -Eeuo pipefail
 
@@ -180,13 +180,13 @@ grep -q '^break$' "$work/out.txt" || fail "Ctrl+C did not reach the program as C
 [[ "$(cat "$work/err.txt")" == "^C" ]] || fail "report line: '$(cat "$work/err.txt")'"
 if xdotool search --name '^curveview$' >/dev/null 2>&1; then fail "the window is still open"; fi
 
-# --- A request to quit (SIGTERM becomes the window's quit event) is Ctrl-Break too.
+# --- SIGTERM ends the program with 128 + 15, as in the terminal.
 start_demo
 kill -TERM "$demo_pid"
 code=0
 wait "$demo_pid" || code=$?
 demo_pid=""
-(( code == 255 )) || fail "SIGTERM ended with $code"
+(( code == 143 )) || fail "SIGTERM ended with $code, not 128 + 15"
 
 # --- Neither a display nor a terminal: one line saying so, and no host.
 code=0
