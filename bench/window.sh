@@ -17,8 +17,8 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "bench/window: $*" >&2; exit 1; }
 source "$here/tests/platform/hosts/window_expect/x11.sh"
+fail() { echo "bench/window: $*" >&2; exit 1; }
 x11_need
 mkdir "$work/samples"
 "$bin/curveview-samples" "$work/samples" >/dev/null

@@ -8,14 +8,6 @@ using namespace viewer_test;
 
 constexpr std::uint8_t kUp = 0x48, kLeft = 0x4B, kRight = 0x4D, kDown = 0x50;
 
-const char* const kMenuScreen =
-    R"(       →,↑,↓,← per scegliere, <Enter> per confermare, <Esc> per finire
-    ╔════════════════════════════════════════════════════════════════════╗
-    ║  ELENCO CONICHE          ELENCO CUBICHE          ELENCO QUARTICHE  ║
-    ║  ELENCO FILE DI NOMI     VEDERE I DISEGNI        CAMBIARE DRIVE    ║
-    ╚════════════════════════════════════════════════════════════════════╝
-)";
-
 std::string BlankRows(int n) {
     return std::string(static_cast<std::size_t>(n), '\n');
 }
@@ -43,7 +35,7 @@ std::vector<int> Span(int from, int length) {
 }
 
 TEST_F(Menu, TheMenuScreenIsTheHelpLineTheFrameAndTheSixItems) {
-    EXPECT_EQ(hosts::ScreenText(machine.screen), kMenuScreen + BlankRows(20));
+    EXPECT_EQ(hosts::ScreenText(machine.screen), kMenuRows + BlankRows(20));
     EXPECT_EQ(FirstAttrOtherThan(machine.screen, 0x0F), "") << "no item is highlighted";
     // The exact code page 437 bytes of the arrows and of the frame's corners and lines.
     EXPECT_EQ(Row(1, 8, 14), "\x1A,\x18,\x19,\x1B");
@@ -63,7 +55,7 @@ TEST_F(Menu, DrawMenuScreenClearsWhatWasThereAndResetsOutputLine) {
     dos::WriteText("old listing");
     app::Viewer().OutputLine = 14;
     app::DrawMenuScreen();
-    EXPECT_EQ(hosts::ScreenText(machine.screen), kMenuScreen + BlankRows(20));
+    EXPECT_EQ(hosts::ScreenText(machine.screen), kMenuRows + BlankRows(20));
     EXPECT_EQ(app::Viewer().OutputLine, 2);
 }
 
@@ -127,7 +119,7 @@ TEST_F(Menu, TheHighlightFollowsTheSelection) {
         {3, Span(7, 16)},  // " ELENCO CONICHE "
     };
     EXPECT_EQ(seen, want) << "exactly one item highlighted at each wait, blanks included";
-    EXPECT_EQ(hosts::ScreenText(machine.screen), kMenuScreen + BlankRows(20));
+    EXPECT_EQ(hosts::ScreenText(machine.screen), kMenuRows + BlankRows(20));
     EXPECT_EQ(FirstAttrOtherThan(machine.screen, 0x0F), "") << "written back in normal colours";
 }
 

@@ -10,14 +10,6 @@ constexpr std::uint8_t kLeft = 0x4B, kRight = 0x4D, kUp = 0x48;
 
 const std::string kPrompt = "Specifica in quale drive e/o path sono i disegni : ";
 
-const char* const kMenuRows =
-    R"(       →,↑,↓,← per scegliere, <Enter> per confermare, <Esc> per finire
-    ╔════════════════════════════════════════════════════════════════════╗
-    ║  ELENCO CONICHE          ELENCO CUBICHE          ELENCO QUARTICHE  ║
-    ║  ELENCO FILE DI NOMI     VEDERE I DISEGNI        CAMBIARE DRIVE    ║
-    ╚════════════════════════════════════════════════════════════════════╝
-)";
-
 struct ProgramRun {
     pc::Machine machine;
     hosts::HeadlessHost host;

@@ -2,6 +2,8 @@
 // Whole-program scenarios on the headless host over a temporary folder of drawing
 // files: every wait for a key and every mode call of the graphics library goes into
 // one log, and the screen is copied at each wait.
+#include "viewer_fixture.h"
+
 #include "app/viewer.h"
 #include "drawing/image.h"
 #include "platform/bgi/graph.h"
@@ -28,14 +30,8 @@ namespace fs = std::filesystem;
 // Menu keys: the scan codes of the arrows.
 constexpr std::uint8_t kUp = 0x48, kLeft = 0x4B, kRight = 0x4D, kDown = 0x50;
 
-// Rows 1 to 5: the help line and the framed menu, the same before and after any request.
-inline const char* const kMenuRows =
-    R"(       →,↑,↓,← per scegliere, <Enter> per confermare, <Esc> per finire
-    ╔════════════════════════════════════════════════════════════════════╗
-    ║  ELENCO CONICHE          ELENCO CUBICHE          ELENCO QUARTICHE  ║
-    ║  ELENCO FILE DI NOMI     VEDERE I DISEGNI        CAMBIARE DRIVE    ║
-    ╚════════════════════════════════════════════════════════════════════╝
-)";
+// Rows 1 to 5: the help line and the framed menu.
+using viewer_test::kMenuRows;
 
 // A fresh folder under /tmp, removed with everything in it at the end.
 class TempFolder {

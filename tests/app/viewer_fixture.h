@@ -16,6 +16,15 @@
 
 namespace viewer_test {
 
+// Rows 1 to 5: the help line and the framed menu, the same before and after any request.
+inline const char* const kMenuRows =
+    R"(       →,↑,↓,← per scegliere, <Enter> per confermare, <Esc> per finire
+    ╔════════════════════════════════════════════════════════════════════╗
+    ║  ELENCO CONICHE          ELENCO CUBICHE          ELENCO QUARTICHE  ║
+    ║  ELENCO FILE DI NOMI     VEDERE I DISEGNI        CAMBIARE DRIVE    ║
+    ╚════════════════════════════════════════════════════════════════════╝
+)";
+
 using Pos = std::pair<int, int>; // 1-based screen column, row
 
 inline std::string RowText(const pc::Screen& s, int row, int from = 1, int to = 80) {

@@ -7,24 +7,9 @@ set -Eeuo pipefail
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 bin="${CURVEVIEW_BIN:?}"
-work=$(mktemp -d)
-viewer_pid=""
-cleanup() {
-    [[ -n "$viewer_pid" ]] && kill "$viewer_pid" 2>/dev/null || true
-    x11_stop
-    wait 2>/dev/null || true
-    if [[ "${keep:-0}" == 1 ]]; then echo "screenshots kept in $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-trap 'echo "FAIL: command at line $LINENO failed"; keep=1' ERR
-fail() {
-    echo "FAIL: $*"
-    echo "--- viewer stderr:"; cat "$work/err.txt" 2>/dev/null || true
-    keep=1
-    exit 1
-}
 # shellcheck source=../platform/hosts/window_expect/x11.sh
 source "${CURVEVIEW_SOURCE:?}/tests/platform/hosts/window_expect/x11.sh"
+x11_test_start
 x11_need
 for p in curveview curveview-samples window_expect window_close; do
     [[ -x "$bin/$p" ]] || fail "missing $bin/$p"

@@ -2,6 +2,27 @@
 # the viewer's window found and photographed, and pictures compared the way the window
 # scales them. Sourced, not run. The caller sets `work` (a scratch folder) and `fail`.
 
+# The start of an end-to-end script: a scratch folder `work` (kept when it fails),
+# the viewer (`viewer_pid`) and Xvfb stopped however it ends, and `fail`.
+x11_test_start() {
+    work=$(mktemp -d)
+    viewer_pid=""
+    trap x11_test_cleanup EXIT
+    trap 'echo "FAIL: command at line $LINENO failed"; keep=1' ERR
+}
+x11_test_cleanup() {
+    [[ -n "$viewer_pid" ]] && kill "$viewer_pid" 2>/dev/null || true
+    x11_stop
+    wait 2>/dev/null || true
+    if [[ "${keep:-0}" == 1 ]]; then echo "screenshots kept in $work"; else rm -rf "$work"; fi
+}
+fail() {
+    echo "FAIL: $*"
+    echo "--- viewer stderr:"; cat "$work/err.txt" 2>/dev/null || true
+    keep=1
+    exit 1
+}
+
 x11_need() {
     local tool
     for tool in Xvfb xdotool xwd convert compare "$@"; do
