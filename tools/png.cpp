@@ -6,6 +6,7 @@
 #include "tools/common/render_drawing.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +106,22 @@ Options Parse(int argc, char** argv) {
     return o;
 }
 
+// A file's name as it may be shown on a terminal: control and non-ASCII bytes as \xNN.
+std::string Shown(const std::string& name) {
+    std::string out;
+    for (const char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F && b != '\\') {
+            out.push_back(c);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", b);
+            out += hex;
+        }
+    }
+    return out;
+}
+
 // A failure of one file: its reason, for one line on standard error.
 struct Failure {
     std::string reason;
@@ -137,7 +154,7 @@ void PrintInfo(const std::string& file, std::span<const std::uint8_t> bytes, int
                       std::to_string(mode) + ")"};
     const auto header = drawing::ReadHeader(bytes, *family);
     if (!header) throw Failure{"shorter than its 4-byte header"};
-    std::cout << file << ": " << header->width << " x " << header->height << ", "
+    std::cout << Shown(file) << ": " << header->width << " x " << header->height << ", "
               << drawing::FamilyName(*family) << ", needs " << header->bytesNeeded << " bytes, has "
               << bytes.size() << "\n";
 }
@@ -162,7 +179,7 @@ void Export(const Options& o, const std::string& file, std::span<const std::uint
     const fs::path target = o.output / (fs::path(file).filename().string() + ".png");
     std::error_code ec;
     if (!o.force && fs::exists(fs::symlink_status(target, ec)))
-        throw Failure{target.string() + " exists (use --force to overwrite it)"};
+        throw Failure{Shown(target.string()) + " exists (use --force to overwrite it)"};
     std::string why;
     const auto rendered = tools::RenderDrawing(bytes, driver, mode, why);
     if (!rendered) throw Failure{why};
@@ -212,7 +229,7 @@ int main(int argc, char** argv) {
                 Export(o, file, bytes, driver, mode);
             }
         } catch (const Failure& f) {
-            std::cerr << "curveview-png: " << file << ": " << f.reason << "\n";
+            std::cerr << "curveview-png: " << Shown(file) << ": " << f.reason << "\n";
             ++failed;
         }
     }
