@@ -134,13 +134,14 @@ done
 (( on > 0 && off > 0 )) || fail "the cursor does not blink: on $on, off $off of 12"
 
 # --- No busy waiting: a second and a half of waiting, with the cursor blinking, costs
-# the demo well under a tenth of that in processor time.
+# the demo well under half of that in processor time (a busy loop takes all of it; how
+# little the blink costs is a benchmark's figure, bench/window.sh, not a test's).
 ticks() { awk '{print $14 + $15}' "/proc/$demo_pid/stat"; }
 before=$(ticks)
 sleep 1.5
 used=$(($(ticks) - before))
 hz=$(getconf CLK_TCK)
-(( used * 10 < hz * 15 / 10 )) || fail "the wait used $used of $hz ticks per second"
+(( used * 2 < hz * 15 / 10 )) || fail "the wait used $used of $hz ticks per second"
 
 # --- A graphics screen, 640 x 350 EGA: the colour bars and a round circle.
 xdotool key g

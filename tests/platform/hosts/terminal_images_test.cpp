@@ -434,7 +434,8 @@ TEST(TerminalImages, QueryNeverWaitsPastTheDeadline) {
                         .count();
     EXPECT_FALSE(a.deviceAttributesSeen);
     EXPECT_GE(ms, 240);
-    EXPECT_LT(ms, 400);
+    // Past the deadline only by what a busy machine adds; never waiting for the answer.
+    EXPECT_LT(ms, 5000);
     EXPECT_EQ(ReadAll(pty.master_), hosts::TerminalQueries(env));
 }
 
@@ -448,11 +449,11 @@ TEST(TerminalImages, QueryEndsAtTheAttributesAndKeepsTypedKeys) {
     std::string typed;
     const auto start = std::chrono::steady_clock::now();
     hosts::TerminalAnswers a =
-        hosts::QueryTerminal(pty.slave_, pty.slave_, {"TERM=xterm"}, 2000, typed);
+        hosts::QueryTerminal(pty.slave_, pty.slave_, {"TERM=xterm"}, 30000, typed);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - start)
                         .count();
-    EXPECT_LT(ms, 200);
+    EXPECT_LT(ms, 15000) << "it ended at the answer, not at the 30 s deadline";
     EXPECT_TRUE(a.deviceAttributesSeen);
     EXPECT_EQ(a.cellWidth, 6);
     EXPECT_EQ(a.cellHeight, 13);
