@@ -57,8 +57,12 @@ shot text
 
 for key in G E; do
     xdotool type "$key"
-    sleep 1
-    shot "$key"
+    # A busy machine draws late: look again for up to 10 s.
+    for _ in $(seq 50); do
+        sleep 0.2
+        shot "$key"
+        [ "$(count "$key" "$LIGHTRED")" -ge 100 ] && break
+    done
     for c in "${EGA[@]}"; do
         n=$(count "$key" "$c")
         [ "$n" -ge 100 ] || { echo "$key: colour $c shows in only $n pixels"; exit 1; }
@@ -70,8 +74,12 @@ for key in G E; do
     [ "$w" -ge 200 ] || { echo "$key: circle too small"; exit 1; }
 
     xdotool type x
-    sleep 1
-    shot "back$key"
+    for _ in $(seq 50); do
+        sleep 0.2
+        shot "back$key"
+        [ "$(count "back$key" "$LIGHTRED")" -eq 0 ] &&
+            [ "$(count "back$key" 'rgb(255,255,255)')" -ge 500 ] && break
+    done
     [ "$(count "back$key" "$LIGHTRED")" -eq 0 ] || { echo "$key: picture left behind"; exit 1; }
     [ "$(count "back$key" "$YELLOW")" -eq 0 ] || { echo "$key: picture left behind"; exit 1; }
     [ "$(count "back$key" 'rgb(255,255,255)')" -ge 500 ] || { echo "$key: no text back"; exit 1; }

@@ -98,9 +98,13 @@ echo "prompt: $white white pixels in $pw x $ph"
 # drawn again, larger, still yellow, inside the limit.
 read -r W0 H0 <<<"$(xdotool getwindowgeometry --shell "$WIN" | awk -F= '/WIDTH|HEIGHT/ { printf "%s ", $2 }')"
 xdotool windowsize "$WIN" 1270 1010
-sleep 1.5
-shot resized
-read -r rw rh _ _ <<<"$(box resized "$YELLOW")"
+# A busy machine redraws late: look again for up to 10 s.
+for _ in $(seq 50); do
+    sleep 0.2
+    shot resized
+    read -r rw rh _ _ <<<"$(box resized "$YELLOW")"
+    [ "$rw" -gt "$w" ] && break
+done
 echo "resized: the ellipse $rw x $rh"
 [ "$rw" -gt "$w" ] || { echo "the drawing was not drawn again larger after the resize"; exit 1; }
 # The same shape: the ratio of width to height within 3%.
@@ -108,18 +112,24 @@ echo "resized: the ellipse $rw x $rh"
     { echo "the ellipse changed shape with the resize"; exit 1; }
 
 xdotool windowsize "$WIN" "$W0" "$H0"
-sleep 1.5
-shot shrunk
-read -r sw sh _ _ <<<"$(box shrunk "$YELLOW")"
+for _ in $(seq 50); do
+    sleep 0.2
+    shot shrunk
+    read -r sw sh _ _ <<<"$(box shrunk "$YELLOW")"
+    [ "$sw" = "$w" ] && [ "$sh" = "$h" ] && break
+done
 [ "$sw" = "$w" ] && [ "$sh" = "$h" ] || { echo "back at the first size the ellipse is $sw x $sh"; exit 1; }
 
 xdotool key Return # back to the menu
-sleep 1.5
-shot back
+for _ in $(seq 50); do
+    sleep 0.2
+    shot back
+    # The text screen exactly as before: the xterm window's pixels as on the first menu.
+    diff=$(compare -metric AE -crop 640x560+0+0 "$OUT/terminal_viewer_sixel_menu.png" \
+        "$OUT/terminal_viewer_sixel_back.png" null: 2>&1 || true)
+    [ "$(count back "$YELLOW")" -eq 0 ] && [ "$diff" = 0 ] && break
+done
 [ "$(count back "$YELLOW")" -eq 0 ] || { echo "picture left behind"; exit 1; }
-# The text screen exactly as before: the xterm window's pixels as on the first menu.
-diff=$(compare -metric AE -crop 640x560+0+0 "$OUT/terminal_viewer_sixel_menu.png" \
-    "$OUT/terminal_viewer_sixel_back.png" null: 2>&1 || true)
 echo "back: $diff pixels differ from the first menu"
 [ "$diff" = 0 ] || { echo "the menu screen is not as it was"; exit 1; }
 
