@@ -35,6 +35,7 @@ struct Child {
     pid_t pid = -1;
     int master = -1;
     std::string out; // everything the program wrote to its terminal
+    std::size_t answeredUpTo = 0; // where the last device-attributes question was answered
 };
 
 // Reads what is there within `waitMs`; false when nothing came (or the terminal closed).
@@ -45,6 +46,14 @@ bool ReadSome(Child& c, int waitMs) {
     const ssize_t n = read(c.master, buf, sizeof buf);
     if (n <= 0) return false;
     c.out.append(buf, static_cast<std::size_t>(n));
+    // Answer the device-attributes question as a terminal does (a VT220-like one with
+    // no sixel), so start-up is measured as in a terminal that answers.
+    if (const auto q = c.out.find("\x1b[c", c.answeredUpTo); q != std::string::npos) {
+        c.answeredUpTo = q + 3;
+        const std::string reply = "\x1b[?62;1;22c";
+        if (write(c.master, reply.data(), reply.size()) != static_cast<ssize_t>(reply.size()))
+            std::perror("answer the terminal's question");
+    }
     return true;
 }
 
