@@ -8,6 +8,7 @@ set -Eeuo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(cd "${1:-$here/build/bin}" && pwd)
 rounds=${2:-40}
+rounds=$(( (rounds + 1) / 2 * 2 )) # even: the Up presses must leave " VEDERE I DISEGNI " chosen
 work=$(mktemp -d)
 viewer_pid=""
 cleanup() {

@@ -115,16 +115,22 @@ WindowHost::~WindowHost() {
 void WindowHost::Close() {
     if (!window_) return;
     SDL_StopTextInput();
-    if (sharp_) SDL_DestroyTexture(sharp_);
-    if (picture_) SDL_DestroyTexture(picture_);
+    DropTextures();
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
-    sharp_ = picture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
     for (int i = 0; i < 2; ++i)
         sigaction(kEndSignals[i], &g_sdlActions[i], nullptr);
     SDL_Quit();
+}
+
+void WindowHost::DropTextures() {
+    for (Phase& phase : phases_) {
+        if (phase.sharp) SDL_DestroyTexture(phase.sharp);
+        if (phase.picture) SDL_DestroyTexture(phase.picture);
+        phase = Phase{};
+    }
 }
 
 void WindowHost::Present(const pc::Screen& s) {
@@ -136,56 +142,63 @@ void WindowHost::Present(const pc::Screen& s) {
     const bool pictureDue = !shownOnce_ || !(key == shownKey_);
     if (!pictureDue && !windowDirty_) return;
 
-    if (pictureDue) {
+    // A blink of an unchanged screen shows the other phase's picture as it was kept.
+    Phase& phase = phases_[key.cursorOn ? 1 : 0];
+    if (!phase.valid || !(phase.key == key)) {
         const render::Picture pic = render::RenderScreen(s, key.cursorOn);
-        const render::Shape shape = render::ScreenShape(s);
         // The renderer's picture is at most 720 x 480; anything else is a fault upstream.
         if (pic.width < 1 || pic.height < 1 ||
             pic.rgba.size() != static_cast<std::size_t>(pic.width) * pic.height * 4)
             throw std::runtime_error("window: the screen picture is malformed");
-        if (!picture_ || pic.width != pictureW_ || pic.height != pictureH_) {
-            if (picture_) SDL_DestroyTexture(picture_);
-            picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                         SDL_TEXTUREACCESS_STREAMING, pic.width, pic.height);
-            if (!picture_) Fail("cannot make the screen texture");
-            SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
-            pictureW_ = pic.width;
-            pictureH_ = pic.height;
+        if (!phase.picture || pic.width != phase.width || pic.height != phase.height) {
+            if (phase.picture) SDL_DestroyTexture(phase.picture);
+            phase.picture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                              SDL_TEXTUREACCESS_STREAMING, pic.width, pic.height);
+            if (!phase.picture) Fail("cannot make the screen texture");
+            SDL_SetTextureScaleMode(phase.picture, SDL_ScaleModeNearest);
+            phase.width = pic.width;
+            phase.height = pic.height;
         }
-        pixelAspect_ = shape.pixelAspect;
-        if (SDL_UpdateTexture(picture_, nullptr, pic.rgba.data(), pic.width * 4) != 0)
+        if (SDL_UpdateTexture(phase.picture, nullptr, pic.rgba.data(), pic.width * 4) != 0)
             Fail("cannot update the screen texture");
-        shownKey_ = key;
-        shownOnce_ = true;
+        phase.key = key;
+        phase.valid = true;
+        phase.sharpFresh = false;
     }
-    Compose();
+    pixelAspect_ = render::ScreenShape(s).pixelAspect;
+    shownKey_ = key;
+    shownOnce_ = true;
+    Compose(phase);
     windowDirty_ = false;
 }
 
-void WindowHost::Compose() {
+void WindowHost::Compose(Phase& phase) {
     int outW = 0, outH = 0;
     if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0)
         Fail("cannot read the window size");
-    const Layout layout = FitPicture(outW, outH, pictureW_, pictureH_, pixelAspect_, maxTexture_);
+    const Layout layout =
+        FitPicture(outW, outH, phase.width, phase.height, pixelAspect_, maxTexture_);
     const SDL_Rect dest{layout.dest.x, layout.dest.y, layout.dest.w, layout.dest.h};
 
-    SDL_Texture* shown = picture_;
+    SDL_Texture* shown = phase.picture;
     if (targets_) {
-        const int w = pictureW_ * layout.factorX;
-        const int h = pictureH_ * layout.factorY;
-        if (!sharp_ || w != sharpW_ || h != sharpH_) {
-            if (sharp_) SDL_DestroyTexture(sharp_);
-            sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
-                                       w, h);
-            sharpW_ = w;
-            sharpH_ = h;
-            if (sharp_) SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
+        const int w = phase.width * layout.factorX;
+        const int h = phase.height * layout.factorY;
+        if (!phase.sharp || w != phase.sharpW || h != phase.sharpH) {
+            if (phase.sharp) SDL_DestroyTexture(phase.sharp);
+            phase.sharp = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                            SDL_TEXTUREACCESS_TARGET, w, h);
+            phase.sharpW = w;
+            phase.sharpH = h;
+            phase.sharpFresh = false;
+            if (phase.sharp) SDL_SetTextureScaleMode(phase.sharp, SDL_ScaleModeLinear);
         }
-        if (sharp_ && SDL_SetRenderTarget(renderer_, sharp_) == 0) {
-            SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+        if (phase.sharp && !phase.sharpFresh && SDL_SetRenderTarget(renderer_, phase.sharp) == 0) {
+            SDL_RenderCopy(renderer_, phase.picture, nullptr, nullptr);
             SDL_SetRenderTarget(renderer_, nullptr);
-            shown = sharp_;
+            phase.sharpFresh = true;
         }
+        if (phase.sharp && phase.sharpFresh) shown = phase.sharp;
         // Without the intermediate texture the picture is still shown, only with
         // nearest sampling all the way (uneven pixel widths, but no blur).
     }
@@ -246,13 +259,14 @@ void WindowHost::Handle(pc::Machine& m, const SDL_Event& e) {
         }
         break;
     case SDL_RENDER_TARGETS_RESET:
+        // The enlarged pictures are lost; the native ones stay.
+        for (Phase& phase : phases_)
+            phase.sharpFresh = false;
         windowDirty_ = true;
         break;
     case SDL_RENDER_DEVICE_RESET:
         // Every texture is gone with the device: build them afresh.
-        if (sharp_) SDL_DestroyTexture(sharp_);
-        if (picture_) SDL_DestroyTexture(picture_);
-        sharp_ = picture_ = nullptr;
+        DropTextures();
         shownOnce_ = false;
         windowDirty_ = true;
         break;

@@ -46,21 +46,30 @@ class WindowHost : public pc::Host {
         friend bool operator==(const PictureKey&, const PictureKey&) = default;
     };
 
+    // The picture of one cursor phase, kept so that a blink only shows the other one.
+    struct Phase {
+        SDL_Texture* picture = nullptr; // the native picture, sampled nearest
+        SDL_Texture* sharp = nullptr;   // enlarged by whole factors, sampled linear
+        int width = 0, height = 0;      // of the picture
+        int sharpW = 0, sharpH = 0;
+        PictureKey key;
+        bool valid = false;      // `picture` shows `key`
+        bool sharpFresh = false; // `sharp` was drawn from `picture` as it is
+    };
+
     void Present(const pc::Screen& s);
-    void Compose();
+    void Compose(Phase& phase);
+    void DropTextures();
     void Handle(pc::Machine& m, const SDL_Event& e);
     void ToggleFullscreen();
     void Close();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* picture_ = nullptr; // the native picture, sampled nearest
-    SDL_Texture* sharp_ = nullptr;   // the picture enlarged by whole factors, sampled linear
-    bool targets_ = false;           // the renderer can draw into textures
+    Phase phases_[2];      // cursor off, cursor on
+    bool targets_ = false; // the renderer can draw into textures
     int maxTexture_ = 0;
-    int pictureW_ = 0, pictureH_ = 0;
     double pixelAspect_ = 1.0;
-    int sharpW_ = 0, sharpH_ = 0;
 
     bool shownOnce_ = false;
     bool windowDirty_ = true; // exposed, resized, or textures lost
