@@ -9,45 +9,9 @@
 
 namespace tools {
 
-std::optional<ModeSize> ModeScreen(int driver, int mode) {
-    switch (driver) {
-    case 1:
-        if (mode >= 0 && mode <= 3) return ModeSize{320, 200};
-        if (mode == 4) return ModeSize{640, 200};
-        break;
-    case 2:
-        if (mode >= 0 && mode <= 3) return ModeSize{320, 200};
-        if (mode == 4) return ModeSize{640, 200};
-        if (mode == 5) return ModeSize{640, 480};
-        break;
-    case 3:
-    case 4:
-        if (mode == 0) return ModeSize{640, 200};
-        if (mode == 1) return ModeSize{640, 350};
-        break;
-    case 5:
-        if (mode == 3) return ModeSize{640, 350};
-        break;
-    case 7:
-        if (mode == 0) return ModeSize{720, 348};
-        break;
-    case 9:
-        if (mode == 0) return ModeSize{640, 200};
-        if (mode == 1) return ModeSize{640, 350};
-        if (mode == 2) return ModeSize{640, 480};
-        break;
-    case 10:
-        if (mode == 0) return ModeSize{720, 350};
-        break;
-    default:
-        break;
-    }
-    return std::nullopt;
-}
-
 std::optional<Rendered> RenderDrawing(std::span<const std::uint8_t> image, int driver, int mode,
                                       std::string& why) {
-    const auto screen = ModeScreen(driver, mode);
+    const auto screen = bgi::ModeOf(driver, mode);
     const auto family = drawing::FamilyOf(driver, mode);
     if (!screen || !family) {
         why = "no such mode on this adapter (driver " + std::to_string(driver) + ", mode " +

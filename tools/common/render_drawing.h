@@ -3,6 +3,7 @@
 // by the viewer's own graphics library, on a headless machine.
 #include "platform/machine/screen.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -10,13 +11,6 @@
 #include <vector>
 
 namespace tools {
-
-struct ModeSize {
-    int width = 0;
-    int height = 0;
-};
-// The screen size of a driver's mode, none when the driver lacks it or has no driver here.
-std::optional<ModeSize> ModeScreen(int driver, int mode);
 
 struct Rendered {
     int width = 0; // the drawing's own rectangle, cut to the screen as the viewer cuts it

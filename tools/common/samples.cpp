@@ -5,6 +5,7 @@
 #include "platform/dos/console.h"
 #include "platform/hosts/headless.h"
 #include "platform/machine/machine.h"
+#include "platform/render/render.h"
 
 #include <algorithm>
 #include <cmath>
@@ -170,10 +171,6 @@ Colours ColoursFor(int driver, std::uint8_t maxColour, char family) {
     return {7, curve, 15};
 }
 
-double PixelAspect(int w, int h) {
-    return (w * 3.0 / 4.0) / h;
-}
-
 std::int16_t Px(double v) {
     return static_cast<std::int16_t>(std::lround(v));
 }
@@ -184,7 +181,7 @@ void Plot(const Curve& curve, int driver, int w, int h) {
     const int screenH = bgi::GetMaxY() + 1;
     const Colours colours = ColoursFor(driver, bgi::GetMaxColor(), curve.family);
     // Units to pixels, the same length across and down on the 4:3 screen.
-    const double aspect = PixelAspect(screenW, screenH);
+    const double aspect = render::ShapeOf(screenW, screenH).pixelAspect;
     const double top = 12; // the caption's band
     const double sx =
         std::min(w / (2 * curve.halfWidth), (h - top) * aspect / (2 * curve.halfHeight));
