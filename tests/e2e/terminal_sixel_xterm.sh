@@ -3,47 +3,11 @@
 # 640 x 480 and 640 x 350 screens must show as sixel pictures in the palette's colours,
 # round circles, and the text screen must come back without them. Screenshots are
 # left in the build folder (terminal_sixel_*.png) to look at.
-set -euo pipefail
-BIN=${CURVEVIEW_BIN:?}
-for tool in Xvfb xterm xdotool xwd convert; do
-    command -v $tool >/dev/null || { echo "no $tool: skipped"; exit 0; }
-done
-OUT=$(dirname "$BIN")
-WORK=$(mktemp -d)
-XVFB=""
-XTERM=""
-cleanup() {
-    [ -n "$XTERM" ] && kill "$XTERM" 2>/dev/null || true
-    [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null || true
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-XVFB=$!
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
-export DISPLAY=:$(head -1 "$WORK/display")
-
-xterm -ti vt340 -geometry 100x35+0+0 -e sh -c "$BIN/terminal_demo; echo \$? > $WORK/exit" &
-XTERM=$!
-WIN=""
-for _ in $(seq 100); do
-    WIN=$(xdotool search --class xterm 2>/dev/null | head -1 || true)
-    [ -n "$WIN" ] && break
-    sleep 0.05
-done
-[ -n "$WIN" ] || { echo "xterm did not start"; exit 1; }
-# No window manager: the keyboard goes to the window under the pointer.
-xdotool mousemove 200 200
+SHOTS=terminal_sixel
+# shellcheck source=xterm_lib.sh
+source "$(dirname "$0")/xterm_lib.sh"
+xterm_start 1024x768 100x35 "$BIN/terminal_demo"
 sleep 1
-
-shot() { xwd -root | convert xwd:- "png:$OUT/terminal_sixel_$1.png"; }
-# Pixels within 2% of the colour.
-count() { convert "$OUT/terminal_sixel_$1.png" -fuzz 2% -fill black +opaque "$2" \
-    -fill white -opaque "$2" -format '%[fx:int(mean*w*h+0.5)]' info:; }
-# The colour's bounding box as W H.
-box() { convert "$OUT/terminal_sixel_$1.png" -fuzz 2% -fill black +opaque "$2" -trim \
-    -format '%w %h' info:; }
 
 # EGA colours as sixel registers carry them (whole percents): 85 is 33%, 170 is 67%.
 LIGHTRED='rgb(255,84,84)'
@@ -67,7 +31,7 @@ for key in G E; do
         n=$(count "$key" "$c")
         [ "$n" -ge 100 ] || { echo "$key: colour $c shows in only $n pixels"; exit 1; }
     done
-    read -r w h <<<"$(box "$key" "$LIGHTRED")"
+    read -r w h _ _ <<<"$(box "$key" "$LIGHTRED")"
     echo "$key: all line colours shown; the circle is $w x $h pixels"
     # Round at the PC screen's shape (one pixel of rounding either way).
     [ $((w * 100 / h)) -ge 96 ] && [ $((w * 100 / h)) -le 104 ] || { echo "$key: not round"; exit 1; }
@@ -86,6 +50,5 @@ for key in G E; do
 done
 
 xdotool key Escape
-for _ in $(seq 100); do [ -s "$WORK/exit" ] && break; sleep 0.05; done
-[ "$(cat "$WORK/exit" 2>/dev/null)" = 0 ] || { echo "demo did not end with 0"; exit 1; }
+xterm_exit_is 0
 echo "sixel pictures shown in xterm -ti vt340, and the text screen back"

@@ -5,49 +5,15 @@
 # a resize draws it again; Enter brings the text menu back with no picture colours
 # left; Esc ends with 0. Screenshots are left in the build folder
 # (terminal_viewer_sixel_*.png) to look at.
-set -euo pipefail
-BIN=${CURVEVIEW_BIN:?}
-for tool in Xvfb xterm xdotool xwd convert; do
-    command -v $tool >/dev/null || { echo "no $tool: skipped"; exit 0; }
-done
-OUT=$(dirname "$BIN")
-WORK=$(mktemp -d)
-XVFB=""
-XTERM=""
-cleanup() {
-    [ -n "$XTERM" ] && kill "$XTERM" 2>/dev/null || true
-    [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null || true
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
+SHOTS=terminal_viewer_sixel
+# shellcheck source=xterm_lib.sh
+source "$(dirname "$0")/xterm_lib.sh"
 mkdir "$WORK/samples"
 "$BIN/curveview-samples" "$WORK/samples" >/dev/null
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-XVFB=$!
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
-export DISPLAY=:$(head -1 "$WORK/display")
-
 # The viewer itself must not see the X display, or it opens its window instead.
-xterm -ti vt340 -geometry 100x40+0+0 -e sh -c "cd $WORK/samples && env -u DISPLAY -u WAYLAND_DISPLAY $BIN/curveview; echo \$? > $WORK/exit" &
-XTERM=$!
-WIN=""
-for _ in $(seq 100); do
-    WIN=$(xdotool search --class xterm 2>/dev/null | head -1 || true)
-    [ -n "$WIN" ] && break
-    sleep 0.05
-done
-[ -n "$WIN" ] || { echo "xterm did not start"; exit 1; }
-# No window manager: the keyboard goes to the window under the pointer.
-xdotool mousemove 200 200
+xterm_start 1280x1024 100x40 \
+    "cd $WORK/samples && env -u DISPLAY -u WAYLAND_DISPLAY $BIN/curveview"
 
-shot() { xwd -root | convert xwd:- "png:$OUT/terminal_viewer_sixel_$1.png"; }
-# Pixels within 2% of the colour.
-count() { convert "$OUT/terminal_viewer_sixel_$1.png" -fuzz 2% -fill black +opaque "$2" \
-    -fill white -opaque "$2" -format '%[fx:int(mean*w*h+0.5)]' info:; }
-# The colour's bounding box as W H X Y.
-box() { convert "$OUT/terminal_viewer_sixel_$1.png" -fuzz 2% -fill black +opaque "$2" -trim \
-    -format '%w %h %X %Y' info:; }
 # Waits (up to 10 s) until the screenshot holds at least $2 pixels of colour $3.
 wait_colour() {
     for _ in $(seq 50); do
@@ -62,7 +28,7 @@ wait_colour() {
 YELLOW='rgb(255,255,84)'
 WHITE='rgb(255,255,255)'
 # The menu's text, in xterm's own colours: anything not black in its first rows.
-text_pixels() { convert "$OUT/terminal_viewer_sixel_$1.png" -crop 600x60+4+4 +repage -fuzz 2% \
+text_pixels() { convert "$(shot_file "$1")" -crop 600x60+4+4 +repage -fuzz 2% \
     -fill black -opaque 'rgb(0,0,0)' -fill white +opaque black -format '%[fx:int(mean*w*h+0.5)]' info:; }
 
 sleep 1.5 # the start's queries and the first prompt
@@ -87,9 +53,9 @@ read -r w h x y <<<"$(box drawing "$YELLOW")"
 echo "drawing: $yellow yellow pixels, the ellipse $w x $h at $x,$y"
 [ "$w" -gt "$h" ] && [ "$w" -ge 200 ] || { echo "the ellipse is too small or the wrong shape"; exit 1; }
 # The white prompt (triplex strokes) at the left, below the ellipse's middle.
-read -r pw ph px py <<<"$(convert "$OUT/terminal_viewer_sixel_drawing.png" -crop 160x400+0+$((y + h / 2))+0 +repage \
+read -r pw ph px py <<<"$(convert "$(shot_file drawing)" -crop 160x400+0+$((y + h / 2))+0 +repage \
     -fuzz 2% -fill black +opaque "$WHITE" -trim -format '%w %h %X %Y' info:)"
-white=$(convert "$OUT/terminal_viewer_sixel_drawing.png" -crop 160x400+0+$((y + h / 2)) +repage \
+white=$(convert "$(shot_file drawing)" -crop 160x400+0+$((y + h / 2)) +repage \
     -fuzz 2% -fill black +opaque "$WHITE" -fill white -opaque "$WHITE" -format '%[fx:int(mean*w*h+0.5)]' info:)
 echo "prompt: $white white pixels in $pw x $ph"
 [ "$white" -ge 300 ] || { echo "no prompt under the drawing"; exit 1; }
@@ -125,8 +91,8 @@ for _ in $(seq 50); do
     sleep 0.2
     shot back
     # The text screen exactly as before: the xterm window's pixels as on the first menu.
-    diff=$(compare -metric AE -crop 640x560+0+0 "$OUT/terminal_viewer_sixel_menu.png" \
-        "$OUT/terminal_viewer_sixel_back.png" null: 2>&1 || true)
+    diff=$(compare -metric AE -crop 640x560+0+0 "$(shot_file menu)" \
+        "$(shot_file back)" null: 2>&1 || true)
     [ "$(count back "$YELLOW")" -eq 0 ] && [ "$diff" = 0 ] && break
 done
 [ "$(count back "$YELLOW")" -eq 0 ] || { echo "picture left behind"; exit 1; }
@@ -134,6 +100,5 @@ echo "back: $diff pixels differ from the first menu"
 [ "$diff" = 0 ] || { echo "the menu screen is not as it was"; exit 1; }
 
 xdotool key Escape
-for _ in $(seq 100); do [ -s "$WORK/exit" ] && break; sleep 0.05; done
-[ "$(cat "$WORK/exit" 2>/dev/null)" = 0 ] || { echo "the viewer did not end with 0"; exit 1; }
+xterm_exit_is 0
 echo "terminal_viewer_sixel: ok"
