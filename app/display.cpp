@@ -3,9 +3,9 @@
 #include "drawing/names.h"
 #include "graphics/adapter.h"
 #include "graphics/compat.h"
-#include "platform/bgi/graph.h"
 #include "platform/dos/files.h"
 #include "platform/dos/runtime_error.h"
+#include "platform/gfx/graph.h"
 
 #include <new>
 #include <vector>
@@ -26,11 +26,11 @@ bool HasWildcard(const std::string& name) {
 void SwitchTo(std::int16_t driver, std::int16_t mode) {
     auto& gs = graphics::Graphics();
     if (driver != gs.CurrentDriver) {
-        bgi::CloseGraph();
+        gfx::CloseGraph();
         if (NeedsCgaStep(driver)) {
             graphics::OpenDriver(1);
             graphics::SetDrawingMode(1);
-            bgi::CloseGraph();
+            gfx::CloseGraph();
         }
         graphics::OpenDriver(driver);
         graphics::SetDrawingMode(mode);
@@ -70,7 +70,7 @@ bool ShowDrawing(const std::string& fullName) {
     // After a mode its driver lacks was asked for, the next request's mode set is
     // refused too and the library stays in text mode: the image drawing would end
     // the program. Such a drawing is passed over like a missing file.
-    if (bgi::CurrentState() != bgi::State::Graphics) return true;
+    if (gfx::CurrentState() != gfx::State::Graphics) return true;
 
     const std::string path = Viewer().DrawingDir + name;
     if (HasWildcard(name)) return true;
@@ -80,16 +80,16 @@ bool ShowDrawing(const std::string& fullName) {
 
     {
         const std::vector<std::uint8_t> block = ReadDrawing(path);
-        bgi::PutImage(0, 0, block, bgi::CopyPut);
+        gfx::PutImage(0, 0, block, gfx::CopyPut);
     } // the block is freed before the prompt
 
     graphics::SelectPromptFont();
-    const auto h = bgi::TextHeight("A");
+    const auto h = gfx::TextHeight("A");
     const auto at = [h](int times) { return static_cast<std::int16_t>(times * h); };
-    bgi::OutTextXY(0, at(12), "PREMI");
-    bgi::OutTextXY(0, at(13), "<ENTER>");
-    bgi::OutTextXY(0, at(14), "PER");
-    bgi::OutTextXY(0, at(15), "CONTINUARE");
+    gfx::OutTextXY(0, at(12), "PREMI");
+    gfx::OutTextXY(0, at(13), "<ENTER>");
+    gfx::OutTextXY(0, at(14), "PER");
+    gfx::OutTextXY(0, at(15), "CONTINUARE");
     while (console::ReadKeyCode() != console::kKeyEnter) {
     }
     return true;

@@ -1,9 +1,9 @@
 #include "app/viewer.h"
 #include "console/keys.h"
 #include "graphics/adapter.h"
-#include "platform/bgi/graph.h"
 #include "platform/dos/console.h"
 #include "platform/dos/files.h"
+#include "platform/gfx/graph.h"
 #include "platform/machine/program_end.h"
 
 namespace app {
@@ -14,24 +14,24 @@ namespace {
 void ResetEverything() {
     // The console's own start, the first step of start-up, resets it.
     dos::ResetFiles();
-    bgi::ResetGraph();
+    gfx::ResetGraph();
     graphics::ResetGraphicsState();
     Viewer() = ViewerState{};
 }
 
 void StartUp() {
     dos::StartConsole();
-    bgi::RegisterBGIfont("TRIP");
-    bgi::RegisterBGIdriver("CGA");
-    bgi::RegisterBGIdriver("HERC");
-    bgi::RegisterBGIdriver("EGAVGA");
-    bgi::RegisterBGIdriver("PC3270");
+    gfx::RegisterFont("TRIPLEX");
+    gfx::RegisterDriver("CGA");
+    gfx::RegisterDriver("HERC");
+    gfx::RegisterDriver("EGA+VGA");
+    gfx::RegisterDriver("PC3270");
     console::InitConsoleColours();
     InitMenu();
 }
 
 void ShutDown() {
-    bgi::CloseGraph();
+    gfx::CloseGraph();
     dos::ClearWindow();
     console::SetCursorVisible(true);
     dos::Halt(0);
@@ -50,7 +50,7 @@ void InitMenu() {
     v.OutputLine = 2;
     v.QuitRequested = false;
     graphics::DetectAdapter();
-    bgi::RestoreCrtMode();
+    gfx::RestoreCrtMode();
 }
 
 void RunMainLoop() {

@@ -3,9 +3,9 @@
 #include "drawing/names.h"
 #include "graphics/adapter.h"
 #include "graphics/compat.h"
-#include "platform/bgi/graph.h"
 #include "platform/dos/console.h"
 #include "platform/dos/files.h"
+#include "platform/gfx/graph.h"
 
 #include <array>
 
@@ -21,10 +21,10 @@ struct NameTable {
 };
 
 void ShowSeries(const NameTable& table) {
-    bgi::SetGraphMode(graphics::Graphics().CurrentMode);
+    gfx::SetGraphMode(graphics::Graphics().CurrentMode);
     for (std::size_t i = 0; i < table.count; ++i)
         ShowDrawing(table.entries[i]);
-    bgi::RestoreCrtMode();
+    gfx::RestoreCrtMode();
 }
 
 } // namespace
@@ -41,9 +41,9 @@ void ViewDrawings() {
     } else if (drawing::IsNameList(v.EnteredName)) {
         ViewNameList();
     } else {
-        bgi::SetGraphMode(graphics::Graphics().CurrentMode);
+        gfx::SetGraphMode(graphics::Graphics().CurrentMode);
         const bool compatible = ShowDrawing(v.EnteredName);
-        bgi::RestoreCrtMode();
+        gfx::RestoreCrtMode();
         console::SetCursorVisible(false);
         if (!compatible) {
             // 0x8A is the code page 437 "è".

@@ -5,9 +5,9 @@
 #include "console/keys.h"
 #include "drawing/image.h"
 #include "graphics/adapter.h"
-#include "platform/bgi/graph.h"
 #include "platform/dos/console.h"
 #include "platform/dos/files.h"
+#include "platform/gfx/graph.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
 
@@ -92,7 +92,7 @@ inline void StartViewer(pc::Machine& m, pc::Host& h, int adapter = 9) {
     pc::Attach(m, h);
     dos::ResetFiles();
     dos::StartConsole();
-    bgi::ResetGraph();
+    gfx::ResetGraph();
     graphics::ResetGraphicsState();
     app::Viewer() = app::ViewerState{};
     console::InitConsoleColours();

@@ -18,7 +18,7 @@ class TimingHost : public pc::Host {
     Clock::time_point enterAt{}, readyAt{};
     int waits = 0;
 
-    void WaitForKey(pc::Machine& m, std::source_location) override {
+    void WaitForKey(pc::Machine& m) override {
         if (waits++ == 0) {
             for (char c : name)
                 m.keyboard.PushChar(static_cast<std::uint8_t>(c));

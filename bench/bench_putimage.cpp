@@ -14,22 +14,22 @@ void BM_PutImage(benchmark::State& state, const bench::FamilyCase& f) {
     hosts::HeadlessHost host;
     machine.adapter = f.driver;
     pc::Attach(machine, host);
-    bgi::ResetGraph();
+    gfx::ResetGraph();
     std::int16_t driver = static_cast<std::int16_t>(f.driver);
     std::int16_t mode = static_cast<std::int16_t>(f.mode);
-    bgi::InitGraph(driver, mode, "");
+    gfx::InitGraph(driver, mode, "");
     if (driver != f.driver || mode != f.mode) {
         state.SkipWithError("the library did not open the asked driver and mode");
         return;
     }
     const auto buffer = bench::FullScreenBuffer(f);
     for (auto _ : state) {
-        bgi::PutImage(0, 0, buffer, bgi::CopyPut);
+        gfx::PutImage(0, 0, buffer, gfx::CopyPut);
         benchmark::DoNotOptimize(machine.screen.pixels.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * f.width * f.height);
-    bgi::CloseGraph();
+    gfx::CloseGraph();
 }
 
 void BM_Memcpy(benchmark::State& state, const bench::FamilyCase& f) {

@@ -12,7 +12,7 @@ struct AtTheMenu {};
 // Answers the directory prompt and stops the run at the next wait: the menu's.
 class StopAtMenu : public pc::Host {
   public:
-    void WaitForKey(pc::Machine& m, std::source_location) override {
+    void WaitForKey(pc::Machine& m) override {
         if (waits_++ == 0) {
             m.keyboard.PushChar(0x0D);
             return;

@@ -51,15 +51,15 @@ std::uint8_t KeyCodeOfScan(std::uint8_t scan) {
     }
 }
 
-std::uint8_t ReadKeyCode(std::source_location where) {
-    const std::uint8_t b = dos::ReadKeyByte(where);
+std::uint8_t ReadKeyCode() {
+    const std::uint8_t b = dos::ReadKeyByte();
     // An extended key always brings its scan code along: take it up, listed or not.
-    if (b == 0) return KeyCodeOfScan(dos::ReadKeyByte(where));
+    if (b == 0) return KeyCodeOfScan(dos::ReadKeyByte());
     return KeyCodeOfChar(b);
 }
 
-void WaitAnyKey(std::source_location where) {
-    if (dos::ReadKeyByte(where) == 0) dos::ReadKeyByte(where);
+void WaitAnyKey() {
+    if (dos::ReadKeyByte() == 0) dos::ReadKeyByte();
 }
 
 } // namespace console

@@ -1,7 +1,6 @@
 #pragma once
 // Key codes (0 to 70) and the small console aids of the viewer.
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
 namespace console {
@@ -22,8 +21,8 @@ enum KeyCode : std::uint8_t {
 std::uint8_t KeyCodeOfChar(std::uint8_t b);
 std::uint8_t KeyCodeOfScan(std::uint8_t scan);
 
-std::uint8_t ReadKeyCode(std::source_location where = std::source_location::current());
-void WaitAnyKey(std::source_location where = std::source_location::current());
+std::uint8_t ReadKeyCode();
+void WaitAnyKey();
 std::uint8_t CentreColumn(std::string_view text);
 void WriteCentred(std::uint8_t row, std::string_view text);
 void SetCursorVisible(bool visible);

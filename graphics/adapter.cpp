@@ -1,6 +1,6 @@
 #include "graphics/adapter.h"
 
-#include "platform/bgi/graph.h"
+#include "platform/gfx/graph.h"
 
 #include <cmath>
 
@@ -18,17 +18,17 @@ void ResetGraphicsState() {
 void DetectAdapter() {
     auto& g = Graphics();
     g.DetectedDriver = 0; // asks the library to detect
-    bgi::InitGraph(g.DetectedDriver, g.CurrentMode, "");
+    gfx::InitGraph(g.DetectedDriver, g.CurrentMode, "");
     g.CurrentDriver = g.DetectedDriver;
     std::int16_t low = 0, high = 0;
-    bgi::GetModeRange(g.DetectedDriver, low, high);
+    gfx::GetModeRange(g.DetectedDriver, low, high);
     SetDrawingMode(high);
 }
 
 void OpenDriver(std::int16_t driver) {
     auto& g = Graphics();
     g.CurrentDriver = driver;
-    bgi::InitGraph(g.CurrentDriver, g.CurrentMode, "");
+    gfx::InitGraph(g.CurrentDriver, g.CurrentMode, "");
 }
 
 void SetDrawingMode(std::int16_t mode) {
@@ -36,19 +36,19 @@ void SetDrawingMode(std::int16_t mode) {
     g.CurrentMode = mode;
     // A closed library reports here and the program ends; a refused mode leaves the
     // screen, and so the factors, those of the mode before.
-    bgi::SetGraphMode(g.CurrentMode);
-    g.CharSizeX = CharSizeFactor(bgi::GetMaxX());
-    g.CharSizeY = CharSizeFactor(bgi::GetMaxY());
+    gfx::SetGraphMode(g.CurrentMode);
+    g.CharSizeX = CharSizeFactor(gfx::GetMaxX());
+    g.CharSizeY = CharSizeFactor(gfx::GetMaxY());
 }
 
 void SelectPromptFont() {
     const auto& g = Graphics();
-    if (UsesBitmapPromptFont(bgi::GetMaxY())) {
-        bgi::SetTextStyle(0, 0, 1);
+    if (UsesBitmapPromptFont(gfx::GetMaxY())) {
+        gfx::SetTextStyle(0, 0, 1);
         return;
     }
-    bgi::SetTextStyle(1, 0, 1);
-    bgi::SetUserCharSize(g.CharSizeX, 96, g.CharSizeY, 60);
+    gfx::SetTextStyle(1, 0, 1);
+    gfx::SetUserCharSize(g.CharSizeX, 96, g.CharSizeY, 60);
 }
 
 std::int16_t CharSizeFactor(std::int16_t maxCoordinate) {

@@ -11,8 +11,7 @@ shift || true
 dir="$root/build-fuzz"
 all=(image_decoder put_image name_list dos_paths key_decoder)
 
-# clang 14's library support lacks std::source_location, which the project uses: take the
-# newest clang installed.
+# The newest clang installed: its fuzzer runtime is the most complete.
 cxx=""
 for v in 19 18 17 16 15; do
   if command -v "clang++-$v" >/dev/null; then cxx="clang++-$v"; cc="clang-$v"; break; fi

@@ -75,11 +75,11 @@ void CheckBreak() {
     throw pc::ProgramEnd{255, "^C"};
 }
 
-std::uint8_t NextByte(std::source_location where) {
+std::uint8_t NextByte() {
     auto& m = pc::TheMachine();
     while (m.keyboard.Empty()) {
         CheckBreak();
-        pc::TheHost().WaitForKey(m, where);
+        pc::TheHost().WaitForKey(m);
     }
     CheckBreak();
     return m.keyboard.Pop();
@@ -161,7 +161,7 @@ void WriteLineEnd() {
     Emit(Scr(), "\r\n");
 }
 
-std::string ReadLine(std::uint8_t maxLength, std::source_location where) {
+std::string ReadLine(std::uint8_t maxLength) {
     // DOS line input keeps at most 126 characters before the carriage return.
     constexpr std::size_t kMaxTyped = 126;
     CheckBreak();
@@ -183,9 +183,9 @@ std::string ReadLine(std::uint8_t maxLength, std::source_location where) {
         s.Touch();
     };
     for (;;) {
-        const std::uint8_t b = NextByte(where);
+        const std::uint8_t b = NextByte();
         if (b == 0) {
-            NextByte(where); // an extended key: its scan code is dropped too
+            NextByte(); // an extended key: its scan code is dropped too
             continue;
         }
         if (b == 0x0D) break;
@@ -211,8 +211,8 @@ std::string ReadLine(std::uint8_t maxLength, std::source_location where) {
     return typed;
 }
 
-std::uint8_t ReadKeyByte(std::source_location where) {
-    return NextByte(where);
+std::uint8_t ReadKeyByte() {
+    return NextByte();
 }
 
 void SetCursorShape(std::uint16_t cx) {

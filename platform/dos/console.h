@@ -3,7 +3,6 @@
 // cursor, colours, text output, line input and key input. Strings are code page
 // 437 bytes. Rows and columns count from 1 within the current text window.
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -25,9 +24,8 @@ void SetBackgroundColour(std::uint8_t colour);
 void WriteText(std::string_view text);
 void WriteLineEnd();
 // Reads one typed line (echoed) and returns its first `maxLength` characters.
-std::string ReadLine(std::uint8_t maxLength,
-                     std::source_location where = std::source_location::current());
-std::uint8_t ReadKeyByte(std::source_location where = std::source_location::current());
+std::string ReadLine(std::uint8_t maxLength);
+std::uint8_t ReadKeyByte();
 
 // Video BIOS interrupt 10h, function 01h: CH first scan line, CL last; bit 5 of CH hides.
 void SetCursorShape(std::uint16_t cx);

@@ -31,14 +31,13 @@ HeadlessHost& HeadlessHost::CtrlBreak() {
     return *this;
 }
 
-void HeadlessHost::WaitForKey(pc::Machine& m, std::source_location where) {
+void HeadlessHost::WaitForKey(pc::Machine& m) {
     if (onWait) onWait(m, waits);
     ++waits;
     if (next_ >= script_.size()) {
+        // The screen says where the program waits.
         std::ostringstream msg;
-        msg << "the key script ran out while the program waited for a key in "
-            << where.function_name() << " (" << where.file_name() << ':' << where.line()
-            << "), wait " << waits << "; the screen:\n"
+        msg << "the key script ran out at wait " << waits << "; the screen:\n"
             << ScreenText(m.screen);
         throw OutOfKeys(msg.str());
     }

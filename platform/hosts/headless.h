@@ -34,7 +34,7 @@ class HeadlessHost : public pc::Host {
     // Called at each wait, before keys are handed over (tests look at the screen here).
     std::function<void(const pc::Machine&, int waitIndex)> onWait;
 
-    void WaitForKey(pc::Machine& m, std::source_location where) override;
+    void WaitForKey(pc::Machine& m) override;
     void Finish(pc::Machine& m, int exitCode, const char* report) override;
 
     int waits = 0;

@@ -415,7 +415,7 @@ void TerminalHost::ReadKeys(pc::Machine& m) {
     }
 }
 
-void TerminalHost::WaitForKey(pc::Machine& m, std::source_location) {
+void TerminalHost::WaitForKey(pc::Machine& m) {
     if (!active_) throw std::logic_error("terminal: key wait after the program's end");
     if (!startupKeys_.empty()) {
         decoder_.Feed(std::span(reinterpret_cast<const std::uint8_t*>(startupKeys_.data()),

@@ -27,7 +27,7 @@ class TerminalHost : public pc::Host {
     // Presents the screen if it changed and blocks until a key byte is queued or
     // Ctrl-Break is flagged. SIGTERM and SIGHUP (or the terminal going away) end the
     // program here: pc::ProgramEnd with 128 + the signal number.
-    void WaitForKey(pc::Machine& m, std::source_location where) override;
+    void WaitForKey(pc::Machine& m) override;
     // Gives the terminal back and leaves the last text screen on its normal screen.
     void Finish(pc::Machine& m, int exitCode, const char* report) override;
 

@@ -275,7 +275,7 @@ void WindowHost::Handle(pc::Machine& m, const SDL_Event& e) {
     }
 }
 
-void WindowHost::WaitForKey(pc::Machine& m, std::source_location) {
+void WindowHost::WaitForKey(pc::Machine& m) {
     if (!window_) throw std::logic_error("window: waiting for a key after the window was closed");
     for (;;) {
         Present(m.screen);

@@ -29,7 +29,7 @@ class WindowHost : public pc::Host {
     // SDL's event wait until a key byte is queued or Ctrl-Break is flagged. Ctrl+C,
     // Ctrl+Pause and closing the window are Ctrl-Break. While the text cursor shows,
     // the wait wakes every kBlinkMs to blink it.
-    void WaitForKey(pc::Machine& m, std::source_location where) override;
+    void WaitForKey(pc::Machine& m) override;
     // Closes the window and writes the report line, if any, to standard error.
     void Finish(pc::Machine& m, int exitCode, const char* report) override;
 

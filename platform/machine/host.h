@@ -1,7 +1,5 @@
 #pragma once
 // What the emulated PC asks of a host front end. Hosts live in platform/hosts.
-#include <source_location>
-
 namespace pc {
 
 struct Machine;
@@ -11,8 +9,7 @@ class Host {
     virtual ~Host() = default;
     // The program waits for a key and the queue is empty: present the screen and
     // block until at least one key byte is queued or Ctrl-Break is flagged.
-    // `where` names the program's wait, for diagnostics.
-    virtual void WaitForKey(Machine& m, std::source_location where) = 0;
+    virtual void WaitForKey(Machine& m) = 0;
     // The program has ended: show the last screen (and the report line, if any).
     virtual void Finish(Machine& m, int exitCode, const char* report) = 0;
 };

@@ -9,7 +9,7 @@ namespace pc {
 struct ProgramEnd {
     int exitCode = 0;
     // The report line as written on the PC console, without the line end ("" for none):
-    // "Runtime error 002 at 0000:0000.", "BGI Error: ...", "^C".
+    // "Runtime error 002 at 0000:0000.", "Graphics Error: ...", "^C".
     std::string report;
 };
 

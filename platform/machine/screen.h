@@ -1,6 +1,6 @@
 #pragma once
 // The emulated PC's screen: the one hand-off between the PC side and the hosts.
-// The PC side (dos, bgi) writes it; hosts only read it.
+// The PC side (dos, gfx) writes it; hosts only read it.
 #include <array>
 #include <cstdint>
 #include <vector>

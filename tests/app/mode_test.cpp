@@ -1,7 +1,7 @@
 // A drawing whose mode digit names no mode of its driver. (Its folder has a DOS
 // name: only those are seen.)
 #include "drawing/image.h"
-#include "platform/bgi/graph.h"
+#include "platform/gfx/graph.h"
 #include "platform/hosts/headless.h"
 #include "platform/machine/machine.h"
 

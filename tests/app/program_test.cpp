@@ -38,7 +38,7 @@ TEST(Program, EscInTheFirstPassEndsWithExitCodeZero) {
     EXPECT_EQ(r.host.report, "");
     ExpectTheEndScreen(r);
     EXPECT_EQ(app::Viewer().DrawingDir, "C:\\DIS\\");
-    EXPECT_EQ(bgi::CurrentState(), bgi::State::Closed) << "the library is closed at the end";
+    EXPECT_EQ(gfx::CurrentState(), gfx::State::Closed) << "the library is closed at the end";
 }
 
 TEST(Program, StartUpAsksForTheDirectoryOnRowTwoOfABlankTextScreen) {
@@ -50,7 +50,7 @@ TEST(Program, StartUpAsksForTheDirectoryOnRowTwoOfABlankTextScreen) {
         if (wait != 0) return;
         atPrompt = hosts::ScreenText(m.screen);
         textMode = !m.screen.graphics;
-        libraryOpen = bgi::CurrentState() == bgi::State::Text;
+        libraryOpen = gfx::CurrentState() == gfx::State::Text;
         visible = m.screen.CursorVisible();
         promptAttr = m.screen.Cell(0, 1).attr;
     };
@@ -102,18 +102,18 @@ TEST(Program, CtrlBreakInTheMenuSkipsTheShutDown) {
     EXPECT_EQ(r.Cursor(), (Pos{1, 5}));
     EXPECT_FALSE(r.machine.screen.CursorVisible()) << "the cursor is not shown again";
     EXPECT_EQ(r.machine.screen.Cell(7, 3).attr, 0x70) << "the highlight stays on screen";
-    EXPECT_NE(bgi::CurrentState(), bgi::State::Closed) << "no CloseGraph after Ctrl-Break";
+    EXPECT_NE(gfx::CurrentState(), gfx::State::Closed) << "no CloseGraph after Ctrl-Break";
 }
 
 TEST(Program, NoAdapterEndsWithTheLibrarysReportBeforeThePrompt) {
     ProgramRun r;
-    r.machine.adapter = bgi::grNotDetected;
+    r.machine.adapter = gfx::grNotDetected;
     r.Go();
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.host.report, "BGI Error: Graphics not initialized (use InitGraph)");
+    EXPECT_EQ(r.host.report, "Graphics Error: Graphics not initialized (use InitGraph)");
     EXPECT_EQ(r.host.waits, 0) << "neither the prompt nor the menu was shown";
-    EXPECT_EQ(RowText(r.machine.screen, 1, 1, 51),
-              "BGI Error: Graphics not initialized (use InitGraph)");
+    EXPECT_EQ(RowText(r.machine.screen, 1, 1, 56),
+              "Graphics Error: Graphics not initialized (use InitGraph)");
     EXPECT_EQ(graphics::Graphics().CurrentDriver, -2);
 }
 

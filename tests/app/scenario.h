@@ -6,7 +6,7 @@
 
 #include "app/viewer.h"
 #include "drawing/image.h"
-#include "platform/bgi/graph.h"
+#include "platform/gfx/graph.h"
 #include "platform/hosts/headless.h"
 #include "platform/machine/machine.h"
 
@@ -104,16 +104,38 @@ struct Snapshot {
     pc::Screen screen;
 };
 
+// Which of the viewer's waits a screen belongs to, told as a user would tell it: a
+// graphics screen is a drawing's wait for Enter, a highlighted item the menu, else the
+// nearest prompt at or above the cursor. `previous` stands when no prompt is in sight
+// (a long series has scrolled its prompt away).
+inline std::string WaitOf(const pc::Screen& s, const std::string& previous) {
+    if (s.graphics) return "ShowDrawing";
+    for (int row = 2; row <= 3; ++row)
+        for (int col = 0; col < pc::Screen::kTextCols; ++col)
+            if (s.Cell(col, row).attr == 0x70) return "ChooseMenuItem";
+    static const std::pair<const char*, const char*> kPrompts[] = {
+        {"Premi un tasto per continuare!", "ViewDrawings"},
+        {"per finire, inserici #", "ViewTypedSeries"},
+        {"(oppure inserisci # per caricare", "ViewDrawings"},
+        {"Specifica in quale drive", "AskDrawingDir"},
+    };
+    for (int row = s.cursorRow; row >= 0; --row) {
+        const auto bytes = pc::RowBytes(s, row);
+        const std::string text(bytes.begin(), bytes.end());
+        for (const auto& [prompt, wait] : kPrompts)
+            if (text.find(prompt) != std::string::npos) return wait;
+    }
+    return previous;
+}
+
 // Keeps a log of waits ("key ShowDrawing") and library calls, and the screens.
 class ScenarioHost : public hosts::HeadlessHost {
   public:
-    void WaitForKey(pc::Machine& m, std::source_location where) override {
-        std::string name = where.function_name();
-        name = name.substr(0, name.find('('));
-        name = name.substr(name.find_last_of(": ") + 1);
+    void WaitForKey(pc::Machine& m) override {
+        const std::string name = WaitOf(m.screen, snapshots.empty() ? "" : snapshots.back().where);
         log.push_back("key " + name);
         snapshots.push_back({name, m.screen});
-        HeadlessHost::WaitForKey(m, where);
+        HeadlessHost::WaitForKey(m);
     }
     std::vector<std::string> log;
     std::vector<Snapshot> snapshots;
@@ -129,14 +151,14 @@ struct Scenario {
     Scenario() { machine.adapter = 9; }
 
     void Go() {
-        bgi::SetTraceHook([this](std::string_view call) { host.log.emplace_back(call); });
+        gfx::SetTraceHook([this](std::string_view call) { host.log.emplace_back(call); });
         try {
             code = app::RunProgram(machine, host);
         } catch (const hosts::OutOfKeys& e) {
             ranOut = true;
             outOfKeys = e.what();
         }
-        bgi::SetTraceHook(nullptr);
+        gfx::SetTraceHook(nullptr);
         EXPECT_FALSE(ranOut) << outOfKeys;
     }
 
@@ -176,26 +198,26 @@ inline pc::Screen Reference(std::int16_t driver, std::int16_t mode,
     m.adapter = driver;
     hosts::HeadlessHost h;
     pc::Attach(m, h);
-    bgi::ResetGraph();
-    bgi::InitGraph(driver, mode, "");
+    gfx::ResetGraph();
+    gfx::InitGraph(driver, mode, "");
     for (const auto& image : images) {
-        bgi::PutImage(0, 0, image, bgi::CopyPut);
-        if (bgi::GetMaxY() <= 200) {
-            bgi::SetTextStyle(0, 0, 1);
+        gfx::PutImage(0, 0, image, gfx::CopyPut);
+        if (gfx::GetMaxY() <= 200) {
+            gfx::SetTextStyle(0, 0, 1);
         } else {
             // The triplex font scaled by a tenth of the screen over 96 across, 60 down.
             const auto tenth = [](int n) {
                 return static_cast<std::int16_t>(std::lround(n / 10.0));
             };
-            bgi::SetTextStyle(1, 0, 1);
-            bgi::SetUserCharSize(tenth(bgi::GetMaxX() + 1), 96, tenth(bgi::GetMaxY() + 1), 60);
+            gfx::SetTextStyle(1, 0, 1);
+            gfx::SetUserCharSize(tenth(gfx::GetMaxX() + 1), 96, tenth(gfx::GetMaxY() + 1), 60);
         }
-        const std::int16_t a = bgi::TextHeight("A");
+        const std::int16_t a = gfx::TextHeight("A");
         const char* const lines[] = {"PREMI", "<ENTER>", "PER", "CONTINUARE"};
         for (int i = 0; i < 4; ++i)
-            bgi::OutTextXY(0, static_cast<std::int16_t>((12 + i) * a), lines[i]);
+            gfx::OutTextXY(0, static_cast<std::int16_t>((12 + i) * a), lines[i]);
     }
-    bgi::ResetGraph();
+    gfx::ResetGraph();
     return m.screen;
 }
 

@@ -4,8 +4,8 @@
 #include "app/viewer.h"
 #include "console/keys.h"
 #include "graphics/adapter.h"
-#include "platform/bgi/graph.h"
 #include "platform/dos/console.h"
+#include "platform/gfx/graph.h"
 #include "platform/hosts/headless.h"
 #include "platform/machine/machine.h"
 
@@ -61,7 +61,7 @@ class ViewerFixture : public ::testing::Test {
     void SetUp() override {
         pc::Attach(machine, host);
         dos::StartConsole();
-        bgi::ResetGraph();
+        gfx::ResetGraph();
         graphics::ResetGraphicsState();
         app::Viewer() = app::ViewerState{};
         console::InitConsoleColours();

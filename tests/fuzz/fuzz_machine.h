@@ -1,9 +1,9 @@
 #pragma once
 // One emulated PC on the headless host for the whole fuzzing process, brought back to the
 // program's start state before every input, as the viewer's entry does at each run.
-#include "platform/bgi/graph.h"
 #include "platform/dos/console.h"
 #include "platform/dos/files.h"
+#include "platform/gfx/graph.h"
 #include "platform/hosts/headless.h"
 #include "platform/machine/machine.h"
 
@@ -18,7 +18,7 @@ inline pc::Machine& FreshMachine() {
     machine.adapter = 9;
     dos::StartConsole();
     dos::ResetFiles();
-    bgi::ResetGraph();
+    gfx::ResetGraph();
     return machine;
 }
 

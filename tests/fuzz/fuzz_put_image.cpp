@@ -19,13 +19,13 @@ constexpr int kAdapters[] = {1, 2, 3, 4, 5, 7, 9, 10, -2};
 
 std::uint8_t Combined(std::uint8_t screen, std::uint8_t image, std::int16_t op) {
     switch (op) {
-    case bgi::XorPut:
+    case gfx::XorPut:
         return static_cast<std::uint8_t>(screen ^ image);
-    case bgi::OrPut:
+    case gfx::OrPut:
         return static_cast<std::uint8_t>(screen | image);
-    case bgi::AndPut:
+    case gfx::AndPut:
         return static_cast<std::uint8_t>(screen & image);
-    case bgi::NotPut:
+    case gfx::NotPut:
         return static_cast<std::uint8_t>(~image);
     default:
         return image;
@@ -47,24 +47,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t fill = in.Byte();
     const auto image = in.Rest();
 
-    bgi::InitGraph(driver, mode, "");
+    gfx::InitGraph(driver, mode, "");
     if (driver < 0) {
         // Not opened: drawing an image is the closed library's report, exit code 1.
-        Check(bgi::CurrentState() == bgi::State::Closed, "a failed InitGraph left it open");
+        Check(gfx::CurrentState() == gfx::State::Closed, "a failed InitGraph left it open");
         try {
-            bgi::PutImage(x, y, image, op);
+            gfx::PutImage(x, y, image, op);
             fuzz::Fail("PutImage on a closed library went on");
         } catch (const pc::ProgramEnd& end) {
             Check(end.exitCode == 1, "closed library report's exit code", end.exitCode);
         }
         return 0;
     }
-    bgi::SetGraphMode(setMode); // a mode the driver lacks is refused and changes nothing
-    Check(bgi::CurrentState() == bgi::State::Graphics, "not in graphics after InitGraph");
+    gfx::SetGraphMode(setMode); // a mode the driver lacks is refused and changes nothing
+    Check(gfx::CurrentState() == gfx::State::Graphics, "not in graphics after InitGraph");
     pc::Screen& s = m.screen;
-    Check(s.graphics && s.width == bgi::GetMaxX() + 1 && s.height == bgi::GetMaxY() + 1,
+    Check(s.graphics && s.width == gfx::GetMaxX() + 1 && s.height == gfx::GetMaxY() + 1,
           "screen size differs from GetMaxX/GetMaxY", s.width, s.height);
-    const std::uint8_t maxColour = bgi::GetMaxColor();
+    const std::uint8_t maxColour = gfx::GetMaxColor();
 
     // A screen where neighbouring pixels differ, so a pixel drawn in the wrong place shows.
     // Kept from input to input while the mode and fill stay: filling costs as much as drawing.
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.pixels = pattern;
     const std::vector<std::uint8_t> before = s.pixels;
 
-    bgi::PutImage(x, y, image, op);
+    gfx::PutImage(x, y, image, op);
     Check(s.graphics && s.pixels.size() == before.size() &&
               s.pixels.size() == static_cast<std::size_t>(s.width) * s.height,
           "PutImage changed the screen's size");
@@ -93,9 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // right edge fits; rows below the screen and rows the buffer does not hold are left out.
     int right = -1, bottom = -1;
     std::optional<drawing::ImageHeader> header;
-    const auto family = drawing::FamilyOf(bgi::OpenDriver(), bgi::OpenMode());
-    Check(family.has_value(), "an open mode without a row family", bgi::OpenDriver(),
-          bgi::OpenMode());
+    const auto family = drawing::FamilyOf(gfx::OpenDriver(), gfx::OpenMode());
+    Check(family.has_value(), "an open mode without a row family", gfx::OpenDriver(),
+          gfx::OpenMode());
     header = drawing::ReadHeader(image, *family);
     if (header && x >= 0 && y >= 0 && x + header->width - 1 <= s.width - 1) {
         right = x + header->width - 1;

@@ -1,7 +1,7 @@
 #include "graphics/adapter.h"
 
-#include "platform/bgi/graph.h"
 #include "platform/dos/console.h"
+#include "platform/gfx/graph.h"
 #include "platform/hosts/headless.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program_end.h"
@@ -20,7 +20,7 @@ struct AdapterTest : ::testing::Test {
     void SetUp() override {
         pc::Attach(machine, host);
         dos::StartConsole();
-        bgi::ResetGraph();
+        gfx::ResetGraph();
         graphics::ResetGraphicsState();
     }
     graphics::GraphicsState& g() { return graphics::Graphics(); }
@@ -70,7 +70,7 @@ TEST_F(AdapterTest, DetectionOfEveryAdapter) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("adapter " + std::to_string(c.adapter));
-        bgi::ResetGraph();
+        gfx::ResetGraph();
         graphics::ResetGraphicsState();
         machine.adapter = c.adapter;
         graphics::DetectAdapter();
@@ -79,8 +79,8 @@ TEST_F(AdapterTest, DetectionOfEveryAdapter) {
         EXPECT_EQ(g().CurrentMode, c.mode);
         EXPECT_EQ(g().CharSizeX, c.charX);
         EXPECT_EQ(g().CharSizeY, c.charY);
-        EXPECT_EQ(bgi::CurrentState(), bgi::State::Graphics);
-        EXPECT_EQ(bgi::OpenMode(), c.mode);
+        EXPECT_EQ(gfx::CurrentState(), gfx::State::Graphics);
+        EXPECT_EQ(gfx::OpenMode(), c.mode);
         EXPECT_EQ(machine.screen.width, c.width);
         EXPECT_EQ(machine.screen.height, c.height);
     }
@@ -92,7 +92,7 @@ TEST_F(AdapterTest, NoAdapterEndsWithTheClosedReportBeforeAnyGraphics) {
     const auto end = EndOf([] { graphics::DetectAdapter(); });
     ASSERT_TRUE(end.has_value()) << "the program went on without an adapter";
     EXPECT_EQ(end->exitCode, 1);
-    const std::string report = "BGI Error: Graphics not initialized (use InitGraph)";
+    const std::string report = "Graphics Error: Graphics not initialized (use InitGraph)";
     EXPECT_EQ(end->report, report);
     const auto row = pc::RowBytes(machine.screen, 3);
     EXPECT_EQ(std::string(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(report.size())),
@@ -110,10 +110,10 @@ TEST_F(AdapterTest, RefusedModeKeepsTheScreenAndTheFactors) {
     graphics::SetDrawingMode(1);
     ASSERT_EQ(g().CharSizeX, 32);
     ASSERT_EQ(g().CharSizeY, 20);
-    bgi::PutPixel(7, 7, 3);
+    gfx::PutPixel(7, 7, 3);
     graphics::SetDrawingMode(9);
     EXPECT_EQ(g().CurrentMode, 9);
-    EXPECT_EQ(bgi::OpenMode(), 1);
+    EXPECT_EQ(gfx::OpenMode(), 1);
     EXPECT_EQ(machine.screen.Pixel(7, 7), 3);
     EXPECT_EQ(machine.screen.width, 320);
     EXPECT_EQ(g().CharSizeX, 32);
@@ -127,7 +127,7 @@ TEST_F(AdapterTest, RefusedModeKeepsTheScreenAndTheFactors) {
 TEST_F(AdapterTest, TheModeOnScreenSwitchesAgainAndClears) {
     graphics::OpenDriver(9);
     graphics::SetDrawingMode(2);
-    bgi::PutPixel(1, 1, 12);
+    gfx::PutPixel(1, 1, 12);
     graphics::SetDrawingMode(2);
     EXPECT_EQ(machine.screen.Pixel(1, 1), 0);
     EXPECT_EQ(g().CurrentMode, 2);
@@ -136,11 +136,11 @@ TEST_F(AdapterTest, TheModeOnScreenSwitchesAgainAndClears) {
 TEST_F(AdapterTest, OpenDriverWithADriverOtherThanTheAdapter) {
     machine.adapter = 9;
     graphics::DetectAdapter();
-    bgi::CloseGraph();
+    gfx::CloseGraph();
     graphics::OpenDriver(7);
     EXPECT_EQ(g().CurrentDriver, 7);
     EXPECT_EQ(g().DetectedDriver, 9);
-    EXPECT_EQ(bgi::CurrentState(), bgi::State::Graphics);
+    EXPECT_EQ(gfx::CurrentState(), gfx::State::Graphics);
     graphics::SetDrawingMode(0);
     EXPECT_EQ(g().CharSizeX, 72);
     EXPECT_EQ(g().CharSizeY, 35);
@@ -149,35 +149,35 @@ TEST_F(AdapterTest, OpenDriverWithADriverOtherThanTheAdapter) {
 TEST_F(AdapterTest, FailedOpenEndsAtTheModeSetThatFollows) {
     machine.adapter = 9;
     graphics::DetectAdapter();
-    bgi::CloseGraph();
+    gfx::CloseGraph();
     graphics::OpenDriver(6);
     EXPECT_LT(g().CurrentDriver, 0);
-    EXPECT_EQ(bgi::CurrentState(), bgi::State::Closed);
+    EXPECT_EQ(gfx::CurrentState(), gfx::State::Closed);
     const auto end = EndOf([] { graphics::SetDrawingMode(0); });
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->exitCode, 1);
-    EXPECT_EQ(end->report, "BGI Error: Graphics not initialized (use InitGraph)");
+    EXPECT_EQ(end->report, "Graphics Error: Graphics not initialized (use InitGraph)");
 }
 
 TEST_F(AdapterTest, PromptFontByScreenHeight) {
     // 199: the bitmap font, whatever style was set before.
     graphics::OpenDriver(9);
     graphics::SetDrawingMode(0);
-    bgi::SetTextStyle(1, 0, 3);
+    gfx::SetTextStyle(1, 0, 3);
     graphics::SelectPromptFont();
-    EXPECT_EQ(bgi::CurrentFont(), 0);
-    EXPECT_EQ(bgi::CurrentCharSize(), 1);
-    EXPECT_EQ(bgi::TextHeight("A"), 8);
+    EXPECT_EQ(gfx::CurrentFont(), 0);
+    EXPECT_EQ(gfx::CurrentCharSize(), 1);
+    EXPECT_EQ(gfx::TextHeight("A"), 8);
 
     // 349: triplex, scaled by CharSizeX / 96 across and CharSizeY / 60 down.
     graphics::SetDrawingMode(1);
-    bgi::SetTextStyle(1, 0, 1);
-    const int h1 = bgi::TextHeight("A"), w1 = bgi::TextWidth("CONTINUARE");
+    gfx::SetTextStyle(1, 0, 1);
+    const int h1 = gfx::TextHeight("A"), w1 = gfx::TextWidth("CONTINUARE");
     graphics::SelectPromptFont();
-    EXPECT_EQ(bgi::CurrentFont(), 1);
-    EXPECT_EQ(bgi::CurrentDirection(), 0);
-    EXPECT_NEAR(bgi::TextHeight("A"), h1 * 35.0 / 60.0, 0.5);
-    EXPECT_NEAR(bgi::TextWidth("CONTINUARE"), w1 * 64.0 / 96.0, 0.5);
+    EXPECT_EQ(gfx::CurrentFont(), 1);
+    EXPECT_EQ(gfx::CurrentDirection(), 0);
+    EXPECT_NEAR(gfx::TextHeight("A"), h1 * 35.0 / 60.0, 0.5);
+    EXPECT_NEAR(gfx::TextWidth("CONTINUARE"), w1 * 64.0 / 96.0, 0.5);
 }
 
 } // namespace

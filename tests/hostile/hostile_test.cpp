@@ -4,7 +4,7 @@
 // never comes, leaves keys in the wrong place and the run fails with OutOfKeys.
 #include "app/viewer.h"
 #include "drawing/image.h"
-#include "platform/bgi/graph.h"
+#include "platform/gfx/graph.h"
 #include "platform/hosts/headless.h"
 #include "platform/machine/machine.h"
 
@@ -598,7 +598,7 @@ const std::vector<Scenario>& Scenarios() {
          [](const Folder& f) { f.Write("FULL.C92", WithHeader(639, 479, Noise(65535 - 4, 8))); },
          [](auto& h, const Folder& f) { Ask(At(h, f), "FULL.C92"); }, 203},
         {"NoAdapterEndsWith1", [](const Folder&) {}, [](auto&, const Folder&) {}, 1, nullptr, false,
-         bgi::grNotDetected},
+         gfx::grNotDetected},
     };
     return table;
 }

@@ -1,8 +1,8 @@
 #include "tools/common/render_drawing.h"
 
 #include "drawing/image.h"
-#include "platform/bgi/graph.h"
 #include "platform/dos/console.h"
+#include "platform/gfx/graph.h"
 #include "platform/hosts/headless.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program_end.h"
@@ -11,7 +11,7 @@ namespace tools {
 
 std::optional<Rendered> RenderDrawing(std::span<const std::uint8_t> image, int driver, int mode,
                                       std::string& why) {
-    const auto screen = bgi::ModeOf(driver, mode);
+    const auto screen = gfx::ModeOf(driver, mode);
     const auto family = drawing::FamilyOf(driver, mode);
     if (!screen || !family) {
         why = "no such mode on this adapter (driver " + std::to_string(driver) + ", mode " +
@@ -41,12 +41,12 @@ std::optional<Rendered> RenderDrawing(std::span<const std::uint8_t> image, int d
     pc::Attach(machine, host);
     try {
         dos::StartConsole();
-        bgi::ResetGraph();
+        gfx::ResetGraph();
         auto d = static_cast<std::int16_t>(driver);
         auto m = static_cast<std::int16_t>(mode);
-        bgi::InitGraph(d, m, "");
-        bgi::SetGraphMode(static_cast<std::int16_t>(mode));
-        bgi::PutImage(0, 0, image, bgi::CopyPut);
+        gfx::InitGraph(d, m, "");
+        gfx::SetGraphMode(static_cast<std::int16_t>(mode));
+        gfx::PutImage(0, 0, image, gfx::CopyPut);
     } catch (const pc::ProgramEnd& end) {
         why = "the graphics library failed: " + end.report;
         return std::nullopt;
@@ -63,7 +63,7 @@ std::optional<Rendered> RenderDrawing(std::span<const std::uint8_t> image, int d
         for (int x = 0; x < out.width; ++x)
             out.indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) +
                         static_cast<std::size_t>(x)] = s.Pixel(x, y);
-    bgi::CloseGraph();
+    gfx::CloseGraph();
     return out;
 }
 

@@ -1,8 +1,8 @@
 #include "tools/common/samples.h"
 
 #include "drawing/image.h"
-#include "platform/bgi/graph.h"
 #include "platform/dos/console.h"
+#include "platform/gfx/graph.h"
 #include "platform/hosts/headless.h"
 #include "platform/machine/machine.h"
 #include "platform/render/render.h"
@@ -177,9 +177,9 @@ std::int16_t Px(double v) {
 
 // Plots `curve` in the rectangle 0..w-1 x 0..h-1 of the open mode.
 void Plot(const Curve& curve, int driver, int w, int h) {
-    const int screenW = bgi::GetMaxX() + 1;
-    const int screenH = bgi::GetMaxY() + 1;
-    const Colours colours = ColoursFor(driver, bgi::GetMaxColor(), curve.family);
+    const int screenW = gfx::GetMaxX() + 1;
+    const int screenH = gfx::GetMaxY() + 1;
+    const Colours colours = ColoursFor(driver, gfx::GetMaxColor(), curve.family);
     // Units to pixels, the same length across and down on the 4:3 screen.
     const double aspect = render::ShapeOf(screenW, screenH).pixelAspect;
     const double top = 12; // the caption's band
@@ -190,19 +190,19 @@ void Plot(const Curve& curve, int driver, int w, int h) {
     const double cy = top + (h - top) / 2.0;
     auto toScreen = [&](Point p) { return Point{cx + p.x * sx, cy - p.y * sy}; };
 
-    bgi::SetColor(colours.axes);
-    bgi::Line(0, Px(cy), static_cast<std::int16_t>(w - 1), Px(cy));
-    bgi::Line(Px(cx), Px(top), Px(cx), static_cast<std::int16_t>(h - 1));
+    gfx::SetColor(colours.axes);
+    gfx::Line(0, Px(cy), static_cast<std::int16_t>(w - 1), Px(cy));
+    gfx::Line(Px(cx), Px(top), Px(cx), static_cast<std::int16_t>(h - 1));
     for (int u = -20; u <= 20; ++u) {
         if (u == 0) continue;
         const Point tick = toScreen({static_cast<double>(u), 0});
-        if (tick.x >= 0 && tick.x < w) bgi::Line(Px(tick.x), Px(cy - 2), Px(tick.x), Px(cy + 2));
+        if (tick.x >= 0 && tick.x < w) gfx::Line(Px(tick.x), Px(cy - 2), Px(tick.x), Px(cy + 2));
         const Point vtick = toScreen({0, static_cast<double>(u)});
         if (vtick.y >= top && vtick.y < h)
-            bgi::Line(Px(cx - 3), Px(vtick.y), Px(cx + 3), Px(vtick.y));
+            gfx::Line(Px(cx - 3), Px(vtick.y), Px(cx + 3), Px(vtick.y));
     }
 
-    bgi::SetColor(colours.curve);
+    gfx::SetColor(colours.curve);
     auto inside = [&](Point p) { return p.x >= 0 && p.x < w && p.y >= top && p.y < h; };
     for (const auto& piece : curve.pieces) {
         constexpr int kSteps = 4000;
@@ -210,14 +210,14 @@ void Plot(const Curve& curve, int driver, int w, int h) {
         for (int i = 1; i <= kSteps; ++i) {
             const double t = piece.t0 + (piece.t1 - piece.t0) * i / kSteps;
             const Point p = toScreen(piece.at(t));
-            if (inside(p) && inside(last)) bgi::Line(Px(last.x), Px(last.y), Px(p.x), Px(p.y));
+            if (inside(p) && inside(last)) gfx::Line(Px(last.x), Px(last.y), Px(p.x), Px(p.y));
             last = p;
         }
     }
 
-    bgi::SetColor(colours.caption);
-    bgi::SetTextStyle(0, 0, 1);
-    bgi::OutTextXY(2, 2, curve.caption);
+    gfx::SetColor(colours.caption);
+    gfx::SetTextStyle(0, 0, 1);
+    gfx::OutTextXY(2, 2, curve.caption);
 }
 
 } // namespace
@@ -235,17 +235,17 @@ std::vector<SampleDrawing> MakeSamples() {
         });
         if (curve == curves.end()) throw std::logic_error("no curve " + std::string(s.curve));
         machine.adapter = s.driver;
-        bgi::ResetGraph();
+        gfx::ResetGraph();
         auto d = static_cast<std::int16_t>(s.driver);
         auto m = static_cast<std::int16_t>(s.mode);
-        bgi::InitGraph(d, m, "");
-        bgi::SetGraphMode(static_cast<std::int16_t>(s.mode));
-        const int w = bgi::GetMaxX() + 1;
+        gfx::InitGraph(d, m, "");
+        gfx::SetGraphMode(static_cast<std::int16_t>(s.mode));
+        const int w = gfx::GetMaxX() + 1;
         const auto family = drawing::FamilyOf(s.driver, s.mode);
         const std::size_t perRow = drawing::BytesPerRow(*family, w);
         // As many rows as fit a drawing file: 204 for a four-plane 640-wide capture.
         const int h = static_cast<int>(std::min<std::size_t>(
-            static_cast<std::size_t>(bgi::GetMaxY() + 1), (kLargestDrawing - 4) / perRow));
+            static_cast<std::size_t>(gfx::GetMaxY() + 1), (kLargestDrawing - 4) / perRow));
         Plot(*curve, s.driver, w, h);
         SampleDrawing sample;
         sample.name = std::string(curve->name) + "." + curve->family + std::to_string(s.driver) +
@@ -255,11 +255,11 @@ std::vector<SampleDrawing> MakeSamples() {
         sample.width = w;
         sample.height = h;
         sample.image =
-            bgi::GetImage(0, 0, static_cast<std::int16_t>(w - 1), static_cast<std::int16_t>(h - 1));
+            gfx::GetImage(0, 0, static_cast<std::int16_t>(w - 1), static_cast<std::int16_t>(h - 1));
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 sample.screen.push_back(machine.screen.Pixel(x, y));
-        bgi::CloseGraph();
+        gfx::CloseGraph();
         out.push_back(std::move(sample));
     }
     return out;

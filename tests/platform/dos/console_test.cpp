@@ -280,15 +280,6 @@ TEST_F(Console, ReadKeyByteGivesExtendedKeysAsZeroThenScan) {
     EXPECT_EQ(Trimmed(1), "") << "no echo";
 }
 
-TEST_F(Console, RunningOutOfKeysNamesTheWait) {
-    try {
-        dos::ReadKeyByte();
-        FAIL() << "expected OutOfKeys";
-    } catch (const hosts::OutOfKeys& e) {
-        EXPECT_NE(std::string(e.what()).find("console_test.cpp"), std::string::npos) << e.what();
-    }
-}
-
 struct BreakCase {
     const char* name;
     void (*act)();

@@ -21,16 +21,19 @@ TEST(HeadlessHost, WritesTheScreenAsThePictureAtItsDisplayShape) {
     EXPECT_EQ(p.rgba[2], 85);
 }
 
-TEST(HeadlessHost, RunningOutOfKeysNamesTheWait) {
+TEST(HeadlessHost, RunningOutOfKeysShowsTheWait) {
     pc::Machine m;
     hosts::HeadlessHost h;
     h.Key('a');
-    h.WaitForKey(m, std::source_location::current());
+    h.WaitForKey(m);
     ASSERT_EQ(m.keyboard.Pop(), 'a');
+    m.screen.Cell(0, 1) = {'X', 0x0F};
     try {
-        h.WaitForKey(m, std::source_location::current());
+        h.WaitForKey(m);
         FAIL() << "no key was left";
     } catch (const hosts::OutOfKeys& e) {
-        EXPECT_NE(std::string(e.what()).find("headless_test.cpp"), std::string::npos) << e.what();
+        const std::string what = e.what();
+        EXPECT_NE(what.find("wait 2"), std::string::npos) << what;
+        EXPECT_NE(what.find("\nX\n"), std::string::npos) << "the screen is shown: " << what;
     }
 }

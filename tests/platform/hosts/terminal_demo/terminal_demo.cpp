@@ -69,7 +69,7 @@ int Run(hosts::TerminalHost& host, pc::Machine& m) {
     DrawAll(m.screen, selected);
     Put(m.screen, 0, 11, images, 0x0F);
     for (;;) {
-        host.WaitForKey(m, std::source_location::current());
+        host.WaitForKey(m);
         if (m.keyboard.ctrlBreak) {
             Put(m.screen, 0, 14, "^C", 0x0F);
             throw pc::ProgramEnd{255, "^C"};

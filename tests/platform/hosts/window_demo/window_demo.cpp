@@ -65,7 +65,7 @@ int Run(pc::Host& host, pc::Machine& m) {
     bool graphics = false;
     DrawAll(m.screen, selected);
     for (;;) {
-        host.WaitForKey(m, std::source_location::current());
+        host.WaitForKey(m);
         if (m.keyboard.ctrlBreak) {
             std::printf("break\n");
             std::fflush(stdout);

@@ -1,13 +1,13 @@
 // Text of the graphics library: the 8 x 8 bitmap font (font 0) and the triplex stroked
 // font (font 1), placed by the top-left corner of the text.
-#include "platform/bgi/graph.h"
-#include "platform/bgi/state.h"
 #include "platform/fonts/fonts.h"
+#include "platform/gfx/graph.h"
+#include "platform/gfx/state.h"
 #include "platform/machine/machine.h"
 
 #include <cmath>
 
-namespace bgi {
+namespace gfx {
 namespace {
 
 using detail::G;
@@ -166,4 +166,4 @@ void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
     pc::TheMachine().screen.Touch();
 }
 
-} // namespace bgi
+} // namespace gfx

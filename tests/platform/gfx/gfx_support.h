@@ -1,7 +1,7 @@
 #pragma once
 // A fresh emulated PC for each test: machine, headless host, console and a closed library.
-#include "platform/bgi/graph.h"
 #include "platform/dos/console.h"
+#include "platform/gfx/graph.h"
 #include "platform/hosts/headless.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program_end.h"
@@ -12,29 +12,29 @@
 #include <optional>
 #include <string>
 
-namespace bgitest {
+namespace gfxtest {
 
-inline const char* const kClosedReport = "BGI Error: Graphics not initialized (use InitGraph)";
-inline const char* const kTextReport = "BGI Error:  Not in graphics mode";
+inline const char* const kClosedReport = "Graphics Error: Graphics not initialized (use InitGraph)";
+inline const char* const kTextReport = "Graphics Error:  Not in graphics mode";
 
-struct BgiTest : ::testing::Test {
+struct GfxTest : ::testing::Test {
     pc::Machine machine;
     hosts::HeadlessHost host;
     void SetUp() override {
         pc::Attach(machine, host);
         dos::StartConsole();
-        bgi::ResetGraph();
+        gfx::ResetGraph();
     }
     pc::Screen& screen() { return machine.screen; }
 
     // Opens the library with the driver and sets the mode.
     void Open(int driver, int mode) {
         std::int16_t d = static_cast<std::int16_t>(driver), m = static_cast<std::int16_t>(mode);
-        bgi::InitGraph(d, m, "");
+        gfx::InitGraph(d, m, "");
         ASSERT_EQ(d, driver) << "InitGraph failed";
-        bgi::SetGraphMode(static_cast<std::int16_t>(mode));
-        ASSERT_EQ(bgi::OpenMode(), mode);
-        ASSERT_EQ(bgi::CurrentState(), bgi::State::Graphics);
+        gfx::SetGraphMode(static_cast<std::int16_t>(mode));
+        ASSERT_EQ(gfx::OpenMode(), mode);
+        ASSERT_EQ(gfx::CurrentState(), gfx::State::Graphics);
     }
 };
 
@@ -58,4 +58,4 @@ inline std::string RowText(const pc::Screen& s, int row, int fromCol = 0) {
     return out;
 }
 
-} // namespace bgitest
+} // namespace gfxtest

@@ -1,11 +1,11 @@
-#include "bgi_support.h"
+#include "gfx_support.h"
 #include "golden.h"
 
 #include "drawing/image.h"
 
 namespace {
 
-using bgitest::BgiTest;
+using gfxtest::GfxTest;
 
 // A small image with a distinct colour per column band and row, put on a screen filled
 // with another colour, so that the golden shows placement, bit order and palette at once.
@@ -16,7 +16,7 @@ struct FamilyCase {
     int colours;
 };
 
-TEST_F(BgiTest, GoldenImagePerRowFamily) {
+TEST_F(GfxTest, GoldenImagePerRowFamily) {
     const FamilyCase cases[] = {
         {"two-bit-cga-c1", 1, 1, drawing::RowFamily::TwoBit, 4},
         {"one-bit-hercules", 7, 0, drawing::RowFamily::OneBit, 2},
@@ -36,14 +36,14 @@ TEST_F(BgiTest, GoldenImagePerRowFamily) {
         for (int y = 0; y < 13; ++y)
             for (int x = 0; x < 25; ++x)
                 screen().Pixel(x, y) = 1;
-        bgi::PutImage(3, 2, image, bgi::CopyPut);
+        gfx::PutImage(3, 2, image, gfx::CopyPut);
         const auto pic = render::RenderScreen(screen());
-        bgitest::ExpectGolden(render::Scale(bgitest::Crop(pic, 0, 0, 25, 13), 200, 104), c.name);
-        bgi::CloseGraph();
+        gfxtest::ExpectGolden(render::Scale(gfxtest::Crop(pic, 0, 0, 25, 13), 200, 104), c.name);
+        gfx::CloseGraph();
     }
 }
 
-TEST_F(BgiTest, GoldenPromptPerScreen) {
+TEST_F(GfxTest, GoldenPromptPerScreen) {
     struct Case {
         const char* name;
         int driver, mode;
@@ -59,16 +59,16 @@ TEST_F(BgiTest, GoldenPromptPerScreen) {
         SCOPED_TRACE(c.name);
         Open(c.driver, c.mode);
         if (c.triplex) {
-            bgi::SetTextStyle(1, 0, 1);
-            bgi::SetUserCharSize(static_cast<std::int16_t>(c.multX), 96,
+            gfx::SetTextStyle(1, 0, 1);
+            gfx::SetUserCharSize(static_cast<std::int16_t>(c.multX), 96,
                                  static_cast<std::int16_t>(c.multY), 60);
         }
-        const int h = bgi::TextHeight("A");
+        const int h = gfx::TextHeight("A");
         const char* lines[] = {"PREMI", "<ENTER>", "PER", "CONTINUARE"};
         for (int i = 0; i < 4; ++i)
-            bgi::OutTextXY(0, static_cast<std::int16_t>((12 + i) * h), lines[i]);
-        bgitest::ExpectGolden(render::RenderScreen(screen()), c.name);
-        bgi::CloseGraph();
+            gfx::OutTextXY(0, static_cast<std::int16_t>((12 + i) * h), lines[i]);
+        gfxtest::ExpectGolden(render::RenderScreen(screen()), c.name);
+        gfx::CloseGraph();
     }
 }
 

@@ -1,4 +1,4 @@
-#include "bgi_support.h"
+#include "gfx_support.h"
 
 #include "drawing/image.h"
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-using bgitest::BgiTest;
+using gfxtest::GfxTest;
 
 constexpr std::uint8_t kPoison = 7; // a screen colour no test image uses where it is checked
 
@@ -33,7 +33,7 @@ std::vector<std::uint8_t> Pattern(int w, int h, int colours) {
     return px;
 }
 
-struct PutImageTest : BgiTest {
+struct PutImageTest : GfxTest {
     void Fill(std::uint8_t colour) {
         std::fill(screen().pixels.begin(), screen().pixels.end(), colour);
     }
@@ -59,7 +59,7 @@ TEST_F(PutImageTest, PlacementInEveryRowFamily) {
     for (const auto& f : kFamilies) {
         SCOPED_TRACE(f.name);
         Open(f.driver, f.mode);
-        const int maxX = bgi::GetMaxX(), maxY = bgi::GetMaxY();
+        const int maxX = gfx::GetMaxX(), maxY = gfx::GetMaxY();
         const std::uint8_t fill =
             static_cast<std::uint8_t>(f.colours == 2 ? 0 : kPoison % f.colours);
         struct Place {
@@ -83,12 +83,12 @@ TEST_F(PutImageTest, PlacementInEveryRowFamily) {
             Fill(fill);
             const auto pattern = Pattern(p.w, p.h, f.colours);
             const auto image = drawing::EncodeImage(pattern, p.w, p.h, f.family);
-            bgi::PutImage(static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y), image,
-                          bgi::CopyPut);
+            gfx::PutImage(static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y), image,
+                          gfx::CopyPut);
             const int rows = p.drawn ? std::max(0, std::min(p.h, maxY + 1 - p.y)) : 0;
             ExpectPlaced(pattern, p.w, p.x, p.y, rows, fill, p.what);
         }
-        bgi::CloseGraph();
+        gfx::CloseGraph();
     }
 }
 
@@ -111,11 +111,11 @@ TEST_F(PutImageTest, ShortBufferDrawsOnlyItsCompleteRowsAndReadsNothingBeyond) {
             // Exactly `size` bytes on the heap, so that a read past them trips the sanitizer.
             const std::vector<std::uint8_t> cut(full.begin(),
                                                 full.begin() + static_cast<std::ptrdiff_t>(size));
-            bgi::PutImage(2, 1, cut, bgi::CopyPut);
+            gfx::PutImage(2, 1, cut, gfx::CopyPut);
             const int rows = size < 4 ? 0 : static_cast<int>((size - 4) / b);
             ExpectPlaced(pattern, w, 2, 1, rows, fill, "size " + std::to_string(size));
         }
-        bgi::CloseGraph();
+        gfx::CloseGraph();
     }
 }
 
@@ -124,14 +124,14 @@ TEST_F(PutImageTest, BitsAfterARowsLastPixelAreNeverDrawn) {
     // W = 9: the second byte holds the ninth pixel in bit 7; bits 6-0 are poison.
     const std::vector<std::uint8_t> image = {8, 0, 0, 0, 0xFF, 0xFF};
     Fill(0);
-    bgi::PutImage(0, 0, image, bgi::CopyPut);
+    gfx::PutImage(0, 0, image, gfx::CopyPut);
     for (int x = 0; x < 9; ++x)
         EXPECT_EQ(screen().Pixel(x, 0), 1) << "x " << x;
     for (int x = 9; x < 16; ++x)
         EXPECT_EQ(screen().Pixel(x, 0), 0) << "poison drawn at x " << x;
     // A longer buffer: what follows the pixel data is ignored.
     const std::vector<std::uint8_t> longer = {0, 0, 0, 0, 0x80, 0xFF, 0xFF, 0xFF};
-    bgi::PutImage(20, 3, longer, bgi::CopyPut);
+    gfx::PutImage(20, 3, longer, gfx::CopyPut);
     EXPECT_EQ(screen().Pixel(20, 3), 1);
     EXPECT_EQ(screen().Pixel(20, 4), 0);
     EXPECT_EQ(screen().Pixel(21, 3), 0);
@@ -146,10 +146,10 @@ TEST_F(PutImageTest, CombiningOperations) {
         std::uint8_t want; // screen 0b1010 combined with image 0b1100
     };
     for (const auto& c :
-         {Case{bgi::CopyPut, 0b1100}, Case{bgi::XorPut, 0b0110}, Case{bgi::OrPut, 0b1110},
-          Case{bgi::AndPut, 0b1000}, Case{bgi::NotPut, 0b0011}}) {
+         {Case{gfx::CopyPut, 0b1100}, Case{gfx::XorPut, 0b0110}, Case{gfx::OrPut, 0b1110},
+          Case{gfx::AndPut, 0b1000}, Case{gfx::NotPut, 0b0011}}) {
         screen().Pixel(4, 4) = 0b1010;
-        bgi::PutImage(4, 4, image, c.op);
+        gfx::PutImage(4, 4, image, c.op);
         EXPECT_EQ(screen().Pixel(4, 4), c.want) << "op " << c.op;
     }
 }
@@ -158,12 +158,12 @@ TEST_F(PutImageTest, ImageDecodedByTheModeOnScreen) {
     // The same bytes mean other pixels in another row family.
     const std::vector<std::uint8_t> image = {7, 0, 0, 0, 0b10011100, 0b01000000};
     Open(1, 1); // two bits: 8 pixels, two bytes
-    bgi::PutImage(0, 0, image, bgi::CopyPut);
+    gfx::PutImage(0, 0, image, gfx::CopyPut);
     const std::uint8_t twoBit[] = {2, 1, 3, 0, 1, 0, 0, 0};
     for (int x = 0; x < 8; ++x)
         EXPECT_EQ(screen().Pixel(x, 0), twoBit[x]) << "x " << x;
     Open(7, 0); // one bit: 8 pixels, one byte
-    bgi::PutImage(0, 0, image, bgi::CopyPut);
+    gfx::PutImage(0, 0, image, gfx::CopyPut);
     const std::uint8_t oneBit[] = {1, 0, 0, 1, 1, 1, 0, 0};
     for (int x = 0; x < 8; ++x)
         EXPECT_EQ(screen().Pixel(x, 0), oneBit[x]) << "x " << x;
@@ -171,34 +171,34 @@ TEST_F(PutImageTest, ImageDecodedByTheModeOnScreen) {
 
 // ---- Capture ----
 
-TEST_F(BgiTest, CaptureLayoutAndRoundTrip) {
+TEST_F(GfxTest, CaptureLayoutAndRoundTrip) {
     for (const auto& f : kFamilies) {
         SCOPED_TRACE(f.name);
         Open(f.driver, f.mode);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 12; ++x)
-                bgi::PutPixel(static_cast<std::int16_t>(10 + x), static_cast<std::int16_t>(20 + y),
+                gfx::PutPixel(static_cast<std::int16_t>(10 + x), static_cast<std::int16_t>(20 + y),
                               static_cast<std::uint8_t>((x * 5 + y) % f.colours));
-        const auto image = bgi::GetImage(10, 20, 21, 27);
+        const auto image = gfx::GetImage(10, 20, 21, 27);
         ASSERT_GE(image.size(), 4u);
         EXPECT_EQ(image[0] | image[1] << 8, 11); // |x2 - x1|
         EXPECT_EQ(image[2] | image[3] << 8, 7);  // |y2 - y1|
         EXPECT_EQ(image.size(), 4 + 8 * drawing::BytesPerRow(f.family, 12));
         // Corners given the other way round capture the same rectangle.
-        EXPECT_EQ(bgi::GetImage(21, 27, 10, 20), image);
-        bgi::PutImage(100, 50, image, bgi::CopyPut);
+        EXPECT_EQ(gfx::GetImage(21, 27, 10, 20), image);
+        gfx::PutImage(100, 50, image, gfx::CopyPut);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 12; ++x)
                 ASSERT_EQ(screen().Pixel(100 + x, 50 + y), screen().Pixel(10 + x, 20 + y))
                     << "x " << x << " y " << y;
-        bgi::CloseGraph();
+        gfx::CloseGraph();
     }
 }
 
-TEST_F(BgiTest, CaptureOffTheScreenReadsColourZero) {
+TEST_F(GfxTest, CaptureOffTheScreenReadsColourZero) {
     Open(9, 0);
-    bgi::PutPixel(0, 0, 9);
-    const auto image = bgi::GetImage(-1, -1, 0, 0);
+    gfx::PutPixel(0, 0, 9);
+    const auto image = gfx::GetImage(-1, -1, 0, 0);
     const auto h = drawing::ReadHeader(image, drawing::RowFamily::FourPlane);
     ASSERT_TRUE(h.has_value());
     EXPECT_EQ(drawing::PixelAt(image, *h, drawing::RowFamily::FourPlane, 0, 0), 0);
@@ -207,15 +207,15 @@ TEST_F(BgiTest, CaptureOffTheScreenReadsColourZero) {
 
 // ---- Pixels and lines ----
 
-TEST_F(BgiTest, PixelsAreMaskedToTheModesColoursAndClipped) {
+TEST_F(GfxTest, PixelsAreMaskedToTheModesColoursAndClipped) {
     Open(1, 0);
-    bgi::PutPixel(1, 1, 6); // four colours: 6 is 2
-    EXPECT_EQ(bgi::GetPixel(1, 1), 2);
-    bgi::PutPixel(-1, 0, 3);
-    bgi::PutPixel(320, 0, 3);
-    bgi::PutPixel(0, 200, 3);
-    EXPECT_EQ(bgi::GetPixel(-1, 0), 0);
-    EXPECT_EQ(bgi::GetPixel(320, 0), 0);
+    gfx::PutPixel(1, 1, 6); // four colours: 6 is 2
+    EXPECT_EQ(gfx::GetPixel(1, 1), 2);
+    gfx::PutPixel(-1, 0, 3);
+    gfx::PutPixel(320, 0, 3);
+    gfx::PutPixel(0, 200, 3);
+    EXPECT_EQ(gfx::GetPixel(-1, 0), 0);
+    EXPECT_EQ(gfx::GetPixel(320, 0), 0);
     for (auto p : screen().pixels)
         if (p != 0 && p != 2) FAIL() << "stray pixel";
 }
@@ -231,12 +231,12 @@ std::string Art(const pc::Screen& s, int w, int h) {
     return out;
 }
 
-TEST_F(BgiTest, LinesAreBresenhamAndClipped) {
+TEST_F(GfxTest, LinesAreBresenhamAndClipped) {
     Open(9, 0);
-    bgi::SetColor(4);
-    bgi::Line(0, 0, 11, 3);
-    bgi::Line(2, 5, 2, 5);   // one point
-    bgi::Line(-4, 9, 6, -1); // runs off the top and the left
+    gfx::SetColor(4);
+    gfx::Line(0, 0, 11, 3);
+    gfx::Line(2, 5, 2, 5);   // one point
+    gfx::Line(-4, 9, 6, -1); // runs off the top and the left
     EXPECT_EQ(Art(screen(), 12, 6), "##...#......\n"
                                     "..####......\n"
                                     "...#..####..\n"
@@ -245,7 +245,7 @@ TEST_F(BgiTest, LinesAreBresenhamAndClipped) {
                                     "#.#.........\n");
     EXPECT_EQ(screen().Pixel(0, 0), 4);
     // A horizontal line far longer than the screen covers exactly its row.
-    bgi::Line(-1000, 100, 2000, 100);
+    gfx::Line(-1000, 100, 2000, 100);
     for (int x = 0; x < 640; ++x)
         ASSERT_EQ(screen().Pixel(x, 100), 4) << "x " << x;
     EXPECT_EQ(screen().Pixel(0, 99), 0);

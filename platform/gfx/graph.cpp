@@ -1,8 +1,8 @@
-#include "platform/bgi/graph.h"
+#include "platform/gfx/graph.h"
 
 #include "drawing/image.h"
-#include "platform/bgi/state.h"
 #include "platform/dos/console.h"
+#include "platform/gfx/state.h"
 #include "platform/machine/machine.h"
 
 #include <algorithm>
@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-namespace bgi {
+namespace gfx {
 namespace detail {
 
 GraphState& G() {
@@ -25,9 +25,9 @@ void RequireGraphics() {
     case State::Graphics:
         return;
     case State::Closed:
-        dos::EndWithReport(1, "BGI Error: Graphics not initialized (use InitGraph)", false);
+        dos::EndWithReport(1, "Graphics Error: Graphics not initialized (use InitGraph)", false);
     case State::Text:
-        dos::EndWithReport(1, "BGI Error:  Not in graphics mode", false);
+        dos::EndWithReport(1, "Graphics Error:  Not in graphics mode", false);
     }
 }
 
@@ -235,11 +235,11 @@ void ResetGraph() {
     G() = detail::GraphState{};
 }
 
-void RegisterBGIfont(std::string_view name) {
+void RegisterFont(std::string_view name) {
     G().fonts.emplace_back(name);
 }
 
-void RegisterBGIdriver(std::string_view name) {
+void RegisterDriver(std::string_view name) {
     G().drivers.emplace_back(name);
 }
 
@@ -308,7 +308,7 @@ void SetGraphMode(std::int16_t mode) {
     auto& g = G();
     if (!InRange(g.driver, mode)) return; // refused: nothing changes
     if (g.state == State::Closed)
-        dos::EndWithReport(1, "BGI Error: Graphics not initialized (use InitGraph)", false);
+        dos::EndWithReport(1, "Graphics Error: Graphics not initialized (use InitGraph)", false);
     ApplyMode(g.driver, mode);
 }
 
@@ -457,4 +457,4 @@ const std::vector<std::string>& RegisteredDrivers() {
     return G().drivers;
 }
 
-} // namespace bgi
+} // namespace gfx

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace bgi {
+namespace gfx {
 
 constexpr std::int16_t grNotDetected = -2;
 constexpr std::int16_t grFileNotFound = -3;  // a driver number without a driver (6, 8)
@@ -27,8 +27,8 @@ constexpr std::int16_t NotPut = 4;
 // Back to the closed state with every setting at its start value (start of a run).
 void ResetGraph();
 
-void RegisterBGIfont(std::string_view name);
-void RegisterBGIdriver(std::string_view name);
+void RegisterFont(std::string_view name);
+void RegisterDriver(std::string_view name);
 void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view path);
 void GetModeRange(std::int16_t driver, std::int16_t& lowMode, std::int16_t& highMode);
 void SetGraphMode(std::int16_t mode);
@@ -81,4 +81,4 @@ struct ModeInfo {
 };
 std::optional<ModeInfo> ModeOf(int driver, int mode);
 
-} // namespace bgi
+} // namespace gfx

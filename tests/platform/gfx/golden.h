@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-namespace bgitest {
+namespace gfxtest {
 
 inline render::Picture Crop(const render::Picture& p, int x0, int y0, int w, int h) {
     render::Picture out{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4)};
@@ -23,7 +23,7 @@ inline render::Picture Crop(const render::Picture& p, int x0, int y0, int w, int
 }
 
 inline void ExpectGolden(const render::Picture& actual, const std::string& name) {
-    const std::string dir = std::string(CURVEVIEW_SOURCE_DIR) + "/tests/platform/bgi/golden/";
+    const std::string dir = std::string(CURVEVIEW_SOURCE_DIR) + "/tests/platform/gfx/golden/";
     const std::string path = dir + name + ".png";
     if (!std::filesystem::exists(path)) {
         render::WriteFile(path, render::EncodePng(actual));
@@ -56,4 +56,4 @@ inline void ExpectGolden(const render::Picture& actual, const std::string& name)
     }
 }
 
-} // namespace bgitest
+} // namespace gfxtest

@@ -1,19 +1,19 @@
-#include "bgi_support.h"
+#include "gfx_support.h"
 
 #include <array>
 #include <vector>
 
 namespace {
 
-using bgitest::BgiTest;
-using bgitest::EndOf;
-using bgitest::kClosedReport;
-using bgitest::kTextReport;
-using bgitest::RowText;
+using gfxtest::EndOf;
+using gfxtest::GfxTest;
+using gfxtest::kClosedReport;
+using gfxtest::kTextReport;
+using gfxtest::RowText;
 
 // ---- Mode ranges and the mode table ----
 
-TEST(BgiModeRange, EveryDriverNumber) {
+TEST(GfxModeRange, EveryDriverNumber) {
     struct Case {
         int driver, lo, hi;
     };
@@ -22,7 +22,7 @@ TEST(BgiModeRange, EveryDriverNumber) {
                           {10, 0, 0},  {11, -1, -1}, {-2, -1, -1}, {-4, -1, -1}, {32767, -1, -1}};
     for (const auto& c : cases) {
         std::int16_t lo = 99, hi = 99;
-        bgi::GetModeRange(static_cast<std::int16_t>(c.driver), lo, hi);
+        gfx::GetModeRange(static_cast<std::int16_t>(c.driver), lo, hi);
         EXPECT_EQ(lo, c.lo) << "driver " << c.driver;
         EXPECT_EQ(hi, c.hi) << "driver " << c.driver;
     }
@@ -39,14 +39,14 @@ const ModeCase kModes[] = {
     {9, 1, 640, 350, 15}, {9, 2, 640, 480, 15}, {10, 0, 720, 350, 1},
 };
 
-TEST_F(BgiTest, EveryModeHasItsSizeColoursAndAClearedScreen) {
+TEST_F(GfxTest, EveryModeHasItsSizeColoursAndAClearedScreen) {
     for (const auto& c : kModes) {
         SCOPED_TRACE("driver " + std::to_string(c.driver) + " mode " + std::to_string(c.mode));
         Open(c.driver, c.mode);
-        EXPECT_EQ(bgi::GetMaxX(), c.width - 1);
-        EXPECT_EQ(bgi::GetMaxY(), c.height - 1);
-        EXPECT_EQ(bgi::GetMaxColor(), c.maxColour);
-        EXPECT_EQ(bgi::CurrentColor(), c.maxColour); // the drawing colour is the highest
+        EXPECT_EQ(gfx::GetMaxX(), c.width - 1);
+        EXPECT_EQ(gfx::GetMaxY(), c.height - 1);
+        EXPECT_EQ(gfx::GetMaxColor(), c.maxColour);
+        EXPECT_EQ(gfx::CurrentColor(), c.maxColour); // the drawing colour is the highest
         EXPECT_TRUE(screen().graphics);
         EXPECT_EQ(screen().width, c.width);
         EXPECT_EQ(screen().height, c.height);
@@ -56,14 +56,14 @@ TEST_F(BgiTest, EveryModeHasItsSizeColoursAndAClearedScreen) {
         for (auto p : screen().pixels)
             ASSERT_EQ(p, 0);
         // Leave something for the next mode set to clear.
-        bgi::PutPixel(5, 5, 1);
-        bgi::CloseGraph();
+        gfx::PutPixel(5, 5, 1);
+        gfx::CloseGraph();
     }
 }
 
 // ---- Palettes ----
 
-TEST_F(BgiTest, DefaultPalettesPerMode) {
+TEST_F(GfxTest, DefaultPalettesPerMode) {
     const pc::Rgb black{0, 0, 0}, white{255, 255, 255}, grey{170, 170, 170};
     struct Case {
         int driver, mode;
@@ -87,13 +87,13 @@ TEST_F(BgiTest, DefaultPalettesPerMode) {
         Open(c.driver, c.mode);
         for (std::size_t i = 0; i < 4; ++i)
             EXPECT_EQ(screen().palette[i], c.first[i]) << "colour " << i;
-        bgi::CloseGraph();
+        gfx::CloseGraph();
     }
     for (const auto& [d, m] :
          std::vector<std::pair<int, int>>{{3, 0}, {3, 1}, {4, 1}, {9, 0}, {9, 2}}) {
         Open(d, m);
         EXPECT_EQ(screen().palette, pc::kEgaColours) << "driver " << d << " mode " << m;
-        bgi::CloseGraph();
+        gfx::CloseGraph();
     }
     // EGA monochrome: only the video (1) and intensity (4) bits reach the monitor.
     Open(5, 3);
@@ -103,26 +103,26 @@ TEST_F(BgiTest, DefaultPalettesPerMode) {
     }
 }
 
-TEST_F(BgiTest, ModeSetRestoresTheDefaultPaletteAndSettings) {
+TEST_F(GfxTest, ModeSetRestoresTheDefaultPaletteAndSettings) {
     Open(1, 0);
     screen().palette[1] = {1, 2, 3};
-    bgi::SetColor(1);
-    bgi::SetTextStyle(1, 1, 4);
-    bgi::SetUserCharSize(3, 1, 3, 1);
-    bgi::PutPixel(10, 10, 2);
-    bgi::SetGraphMode(0); // the mode already on the screen switches again
+    gfx::SetColor(1);
+    gfx::SetTextStyle(1, 1, 4);
+    gfx::SetUserCharSize(3, 1, 3, 1);
+    gfx::PutPixel(10, 10, 2);
+    gfx::SetGraphMode(0); // the mode already on the screen switches again
     EXPECT_EQ(screen().palette[1], (pc::Rgb{85, 255, 85}));
     EXPECT_EQ(screen().Pixel(10, 10), 0);
-    EXPECT_EQ(bgi::CurrentColor(), 3);
-    EXPECT_EQ(bgi::CurrentFont(), 0);
-    EXPECT_EQ(bgi::CurrentDirection(), 0);
-    EXPECT_EQ(bgi::CurrentCharSize(), 1);
-    EXPECT_EQ(bgi::TextHeight("A"), 8);
+    EXPECT_EQ(gfx::CurrentColor(), 3);
+    EXPECT_EQ(gfx::CurrentFont(), 0);
+    EXPECT_EQ(gfx::CurrentDirection(), 0);
+    EXPECT_EQ(gfx::CurrentCharSize(), 1);
+    EXPECT_EQ(gfx::TextHeight("A"), 8);
 }
 
 // ---- Opening ----
 
-TEST_F(BgiTest, DetectionOpensEveryAdapterInItsHighestMode) {
+TEST_F(GfxTest, DetectionOpensEveryAdapterInItsHighestMode) {
     struct Case {
         int adapter, mode, width, height;
     };
@@ -130,100 +130,100 @@ TEST_F(BgiTest, DetectionOpensEveryAdapterInItsHighestMode) {
                           {5, 3, 640, 350}, {7, 0, 720, 348}, {9, 2, 640, 480}, {10, 0, 720, 350}};
     for (const auto& c : cases) {
         SCOPED_TRACE("adapter " + std::to_string(c.adapter));
-        bgi::ResetGraph();
+        gfx::ResetGraph();
         machine.adapter = c.adapter;
         std::int16_t d = 0, m = 77;
-        bgi::InitGraph(d, m, "");
+        gfx::InitGraph(d, m, "");
         EXPECT_EQ(d, c.adapter);
         EXPECT_EQ(m, c.mode);
-        EXPECT_EQ(bgi::CurrentState(), bgi::State::Graphics);
-        EXPECT_EQ(bgi::OpenDriver(), c.adapter);
+        EXPECT_EQ(gfx::CurrentState(), gfx::State::Graphics);
+        EXPECT_EQ(gfx::OpenDriver(), c.adapter);
         EXPECT_EQ(screen().width, c.width);
         EXPECT_EQ(screen().height, c.height);
-        bgi::CloseGraph();
+        gfx::CloseGraph();
     }
 }
 
-TEST_F(BgiTest, NoAdapterLeavesTheLibraryClosed) {
+TEST_F(GfxTest, NoAdapterLeavesTheLibraryClosed) {
     for (int adapter : {-2, 6, 8, 0}) {
-        bgi::ResetGraph();
+        gfx::ResetGraph();
         machine.adapter = adapter;
         const auto version = screen().version;
         std::int16_t d = 0, m = 0;
-        bgi::InitGraph(d, m, "");
-        EXPECT_EQ(d, bgi::grNotDetected) << "adapter " << adapter;
-        EXPECT_EQ(bgi::CurrentState(), bgi::State::Closed);
+        gfx::InitGraph(d, m, "");
+        EXPECT_EQ(d, gfx::grNotDetected) << "adapter " << adapter;
+        EXPECT_EQ(gfx::CurrentState(), gfx::State::Closed);
         EXPECT_FALSE(screen().graphics);
         EXPECT_EQ(screen().version, version) << "the screen was touched";
     }
 }
 
-TEST_F(BgiTest, AnyKnownDriverOpensWhateverTheAdapter) {
+TEST_F(GfxTest, AnyKnownDriverOpensWhateverTheAdapter) {
     machine.adapter = 7; // the emulated machine shows every adapter's modes
     std::int16_t d = 9, m = 1;
-    bgi::InitGraph(d, m, "");
+    gfx::InitGraph(d, m, "");
     EXPECT_EQ(d, 9);
     EXPECT_EQ(m, 1);
     EXPECT_EQ(screen().height, 350);
-    EXPECT_EQ(bgi::CurrentState(), bgi::State::Graphics);
+    EXPECT_EQ(gfx::CurrentState(), gfx::State::Graphics);
 }
 
-TEST_F(BgiTest, AModeTheDriverLacksOpensItsHighest) {
+TEST_F(GfxTest, AModeTheDriverLacksOpensItsHighest) {
     for (int asked : {9, -1, 3}) {
-        bgi::ResetGraph();
+        gfx::ResetGraph();
         std::int16_t d = 1, m = static_cast<std::int16_t>(asked);
-        bgi::InitGraph(d, m, "");
+        gfx::InitGraph(d, m, "");
         EXPECT_EQ(d, 1);
-        EXPECT_EQ(bgi::OpenMode(), asked == 3 ? 3 : 4) << "asked " << asked;
-        EXPECT_EQ(m, bgi::OpenMode());
+        EXPECT_EQ(gfx::OpenMode(), asked == 3 ? 3 : 4) << "asked " << asked;
+        EXPECT_EQ(m, gfx::OpenMode());
     }
 }
 
-TEST_F(BgiTest, DriversWithoutADriverFailAndStayClosed) {
+TEST_F(GfxTest, DriversWithoutADriverFailAndStayClosed) {
     for (int driver : {6, 8, 11, -1, -2, 100}) {
-        bgi::ResetGraph();
+        gfx::ResetGraph();
         std::int16_t d = static_cast<std::int16_t>(driver), m = 0;
-        bgi::InitGraph(d, m, "");
+        gfx::InitGraph(d, m, "");
         EXPECT_LT(d, 0) << "driver " << driver;
-        EXPECT_EQ(bgi::CurrentState(), bgi::State::Closed) << "driver " << driver;
+        EXPECT_EQ(gfx::CurrentState(), gfx::State::Closed) << "driver " << driver;
         EXPECT_FALSE(screen().graphics);
     }
 }
 
-TEST_F(BgiTest, RegistrationsAreRecordedInOrder) {
-    bgi::RegisterBGIfont("TRIP");
-    for (const char* name : {"CGA", "HERC", "EGAVGA", "PC3270"})
-        bgi::RegisterBGIdriver(name);
-    EXPECT_EQ(bgi::RegisteredFonts(), (std::vector<std::string>{"TRIP"}));
-    EXPECT_EQ(bgi::RegisteredDrivers(),
-              (std::vector<std::string>{"CGA", "HERC", "EGAVGA", "PC3270"}));
+TEST_F(GfxTest, RegistrationsAreRecordedInOrder) {
+    gfx::RegisterFont("TRIPLEX");
+    for (const char* name : {"CGA", "HERC", "EGA+VGA", "PC3270"})
+        gfx::RegisterDriver(name);
+    EXPECT_EQ(gfx::RegisteredFonts(), (std::vector<std::string>{"TRIPLEX"}));
+    EXPECT_EQ(gfx::RegisteredDrivers(),
+              (std::vector<std::string>{"CGA", "HERC", "EGA+VGA", "PC3270"}));
     Open(9, 2); // a mode set keeps them
-    EXPECT_EQ(bgi::RegisteredDrivers().size(), 4u);
-    bgi::ResetGraph();
-    EXPECT_TRUE(bgi::RegisteredDrivers().empty());
+    EXPECT_EQ(gfx::RegisteredDrivers().size(), 4u);
+    gfx::ResetGraph();
+    EXPECT_TRUE(gfx::RegisteredDrivers().empty());
 }
 
 // ---- States ----
 
-TEST_F(BgiTest, RefusedModeChangesNothing) {
+TEST_F(GfxTest, RefusedModeChangesNothing) {
     Open(1, 1);
-    bgi::PutPixel(3, 4, 2);
+    gfx::PutPixel(3, 4, 2);
     const auto version = screen().version;
     for (int mode : {5, 9, -1, 32767}) {
-        bgi::SetGraphMode(static_cast<std::int16_t>(mode));
-        EXPECT_EQ(bgi::OpenMode(), 1);
-        EXPECT_EQ(bgi::GetMaxX(), 319);
+        gfx::SetGraphMode(static_cast<std::int16_t>(mode));
+        EXPECT_EQ(gfx::OpenMode(), 1);
+        EXPECT_EQ(gfx::GetMaxX(), 319);
         EXPECT_EQ(screen().Pixel(3, 4), 2);
         EXPECT_EQ(screen().version, version);
     }
 }
 
-TEST_F(BgiTest, TextModeAndBack) {
+TEST_F(GfxTest, TextModeAndBack) {
     Open(9, 2);
     dos::SetTextWindow(10, 5, 40, 20);
     dos::SetTextColour(14);
-    bgi::RestoreCrtMode();
-    EXPECT_EQ(bgi::CurrentState(), bgi::State::Text);
+    gfx::RestoreCrtMode();
+    EXPECT_EQ(gfx::CurrentState(), gfx::State::Text);
     EXPECT_FALSE(screen().graphics);
     EXPECT_EQ(screen().palette, pc::kEgaColours);
     // The console keeps its window and colour across the mode change.
@@ -232,28 +232,28 @@ TEST_F(BgiTest, TextModeAndBack) {
     EXPECT_EQ(screen().Cell(9, 4).ch, 'c');
     EXPECT_EQ(screen().Cell(9, 4).attr & 0x0F, 14);
     // Back to graphics straight from text mode.
-    bgi::SetGraphMode(1);
-    EXPECT_EQ(bgi::CurrentState(), bgi::State::Graphics);
+    gfx::SetGraphMode(1);
+    EXPECT_EQ(gfx::CurrentState(), gfx::State::Graphics);
     EXPECT_EQ(screen().height, 350);
     // Closing from text mode leaves the text screen as it is.
-    bgi::RestoreCrtMode();
+    gfx::RestoreCrtMode();
     dos::MoveCursor(1, 1);
     dos::WriteText("menu");
     const auto version = screen().version;
-    bgi::CloseGraph();
-    EXPECT_EQ(bgi::CurrentState(), bgi::State::Closed);
+    gfx::CloseGraph();
+    EXPECT_EQ(gfx::CurrentState(), gfx::State::Closed);
     EXPECT_EQ(RowText(screen(), 4, 9), "menu");
     EXPECT_EQ(screen().version, version);
     // Closing again, or restoring while closed, does nothing.
-    bgi::CloseGraph();
-    bgi::RestoreCrtMode();
+    gfx::CloseGraph();
+    gfx::RestoreCrtMode();
     EXPECT_EQ(screen().version, version);
 }
 
-TEST_F(BgiTest, CloseFromGraphicsBringsTextBack) {
+TEST_F(GfxTest, CloseFromGraphicsBringsTextBack) {
     Open(2, 5);
-    bgi::CloseGraph();
-    EXPECT_EQ(bgi::CurrentState(), bgi::State::Closed);
+    gfx::CloseGraph();
+    EXPECT_EQ(gfx::CurrentState(), gfx::State::Closed);
     EXPECT_FALSE(screen().graphics);
     EXPECT_TRUE(screen().pixels.empty());
 }
@@ -267,11 +267,11 @@ struct Call {
 std::vector<Call> ReportingCalls() {
     static const std::vector<std::uint8_t> image = {0, 0, 0, 0, 0xFF, 0, 0, 0};
     return {
-        {"PutImage", [] { bgi::PutImage(0, 0, image, bgi::CopyPut); }},
-        {"SetTextStyle", [] { bgi::SetTextStyle(1, 0, 1); }},
-        {"SetUserCharSize", [] { bgi::SetUserCharSize(64, 96, 48, 60); }},
-        {"TextHeight", [] { bgi::TextHeight("A"); }},
-        {"OutTextXY", [] { bgi::OutTextXY(0, 0, "PREMI"); }},
+        {"PutImage", [] { gfx::PutImage(0, 0, image, gfx::CopyPut); }},
+        {"SetTextStyle", [] { gfx::SetTextStyle(1, 0, 1); }},
+        {"SetUserCharSize", [] { gfx::SetUserCharSize(64, 96, 48, 60); }},
+        {"TextHeight", [] { gfx::TextHeight("A"); }},
+        {"OutTextXY", [] { gfx::OutTextXY(0, 0, "PREMI"); }},
     };
 }
 
@@ -289,56 +289,56 @@ void ExpectReport(pc::Screen& s, const std::function<void()>& f, const std::stri
     EXPECT_EQ(s.cursorCol, 0) << what;
 }
 
-TEST_F(BgiTest, ClosedLibraryReports) {
+TEST_F(GfxTest, ClosedLibraryReports) {
     Open(9, 2);
-    bgi::CloseGraph();
+    gfx::CloseGraph();
     auto calls = ReportingCalls();
-    calls.push_back({"SetGraphMode(2)", [] { bgi::SetGraphMode(2); }});
+    calls.push_back({"SetGraphMode(2)", [] { gfx::SetGraphMode(2); }});
     for (const auto& c : calls) {
         dos::StartConsole();
         ExpectReport(screen(), c.run, kClosedReport, c.name);
     }
     // Never opened at all.
-    bgi::ResetGraph();
+    gfx::ResetGraph();
     for (const auto& c : ReportingCalls()) {
         dos::StartConsole();
         ExpectReport(screen(), c.run, kClosedReport, c.name);
     }
 }
 
-TEST_F(BgiTest, TextModeReportsAllButSetGraphMode) {
+TEST_F(GfxTest, TextModeReportsAllButSetGraphMode) {
     Open(1, 4);
-    bgi::RestoreCrtMode();
+    gfx::RestoreCrtMode();
     for (const auto& c : ReportingCalls()) {
         dos::StartConsole();
         ExpectReport(screen(), c.run, kTextReport, c.name);
-        EXPECT_EQ(bgi::CurrentState(), bgi::State::Text);
+        EXPECT_EQ(gfx::CurrentState(), gfx::State::Text);
     }
-    EXPECT_FALSE(EndOf([] { bgi::SetGraphMode(4); }).has_value());
-    EXPECT_EQ(bgi::CurrentState(), bgi::State::Graphics);
+    EXPECT_FALSE(EndOf([] { gfx::SetGraphMode(4); }).has_value());
+    EXPECT_EQ(gfx::CurrentState(), gfx::State::Graphics);
 }
 
-TEST_F(BgiTest, ClosedSetGraphModeReportsOnlyForAModeItWouldAccept) {
+TEST_F(GfxTest, ClosedSetGraphModeReportsOnlyForAModeItWouldAccept) {
     // After a failed detection there is no driver: only -1 is in its range.
     machine.adapter = -2;
     std::int16_t d = 0, m = 0;
-    bgi::InitGraph(d, m, "");
-    ASSERT_EQ(d, bgi::grNotDetected);
+    gfx::InitGraph(d, m, "");
+    ASSERT_EQ(d, gfx::grNotDetected);
     std::int16_t lo = 0, hi = 0;
-    bgi::GetModeRange(d, lo, hi);
-    EXPECT_FALSE(EndOf([] { bgi::SetGraphMode(0); }).has_value());
+    gfx::GetModeRange(d, lo, hi);
+    EXPECT_FALSE(EndOf([] { gfx::SetGraphMode(0); }).has_value());
     ExpectReport(
-        screen(), [hi] { bgi::SetGraphMode(hi); }, kClosedReport, "SetGraphMode(-1)");
+        screen(), [hi] { gfx::SetGraphMode(hi); }, kClosedReport, "SetGraphMode(-1)");
 
     // A driver without a driver (6) is remembered: its modes report.
-    bgi::ResetGraph();
+    gfx::ResetGraph();
     dos::StartConsole();
     d = 6;
-    bgi::InitGraph(d, m, "");
+    gfx::InitGraph(d, m, "");
     ASSERT_LT(d, 0);
-    EXPECT_FALSE(EndOf([] { bgi::SetGraphMode(2); }).has_value());
+    EXPECT_FALSE(EndOf([] { gfx::SetGraphMode(2); }).has_value());
     ExpectReport(
-        screen(), [] { bgi::SetGraphMode(1); }, kClosedReport, "SetGraphMode(1)");
+        screen(), [] { gfx::SetGraphMode(1); }, kClosedReport, "SetGraphMode(1)");
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #pragma once
 // The library's settings, shared by its parts (modes and drawing, text).
-#include "platform/bgi/graph.h"
+#include "platform/gfx/graph.h"
 
 #include <string>
 #include <vector>
 
-namespace bgi::detail {
+namespace gfx::detail {
 
 struct GraphState {
     State state = State::Closed;
@@ -35,4 +35,4 @@ void Plot(int x, int y);
 // A Bresenham line in the current colour; points off the screen are skipped.
 void DrawLine(int x1, int y1, int x2, int y2);
 
-} // namespace bgi::detail
+} // namespace gfx::detail
