@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or build-sanitize/ with --sanitize).
+# Configures and builds into build/ (or build-sanitize/ with --sanitize) and prints the
+# build folder. --programs builds the three programs only, without the tests.
+#   scripts/build.sh [--sanitize] [--programs] [CMAKE OPTION...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir="$root/build"
-extra=()
-if [[ "${1:-}" == "--sanitize" ]]; then
-  dir="$root/build-sanitize"
-  extra=(-DCURVEVIEW_SANITIZE=ON)
-  shift
-fi
+extra=(-DBUILD_TESTING=ON)
+targets=()
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --sanitize) dir="$root/build-sanitize"; extra+=(-DCURVEVIEW_SANITIZE=ON); shift ;;
+    --programs) extra+=(-DBUILD_TESTING=OFF); targets=(--target curveview curveview-png curveview-samples); shift ;;
+    *) break ;;
+  esac
+done
 cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" "$@" >/dev/null
-cmake --build "$dir" -j "$(nproc)" >&2
+cmake --build "$dir" -j "$(nproc)" "${targets[@]}" >&2
 echo "$dir"

@@ -6,7 +6,7 @@ build=$(cd "$CURVEVIEW_BIN/.." && pwd)
 work=$E2E_WORK
 
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/packages.txt)"
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/packages/test.txt)"
 done
 
 cpack -G DEB -B "$work/out" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||

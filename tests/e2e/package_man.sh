@@ -5,7 +5,7 @@ set -euo pipefail
 : "${CURVEVIEW_BIN:?CURVEVIEW_BIN must name the folder of the built programs}"
 : "${CURVEVIEW_SOURCE:?CURVEVIEW_SOURCE must name the source tree}"
 fail() { echo "FAIL: $*" >&2; exit 1; }
-command -v groff >/dev/null || fail "groff is missing (groff-base in scripts/packages.txt)"
+command -v groff >/dev/null || fail "groff is missing (groff-base in scripts/packages/test.txt)"
 
 version=$("$CURVEVIEW_BIN/curveview-png" --version | awk '{print $2}')
 for page in curveview curveview-png curveview-samples; do

@@ -12,7 +12,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 demo="${CURVEVIEW_BIN:?}/window_demo"
 for tool in Xvfb xdotool xwd convert; do
-    command -v "$tool" >/dev/null || { echo "missing $tool (see scripts/packages.txt)"; exit 1; }
+    command -v "$tool" >/dev/null || { echo "missing $tool (see scripts/packages/test.txt)"; exit 1; }
 done
 [[ -x "$demo" ]] || { echo "missing $demo"; exit 1; }
 

@@ -26,7 +26,7 @@ fail() {
 x11_need() {
     local tool
     for tool in Xvfb xdotool xwd convert compare "$@"; do
-        command -v "$tool" >/dev/null || fail "missing $tool (see scripts/packages.txt)"
+        command -v "$tool" >/dev/null || fail "missing $tool (see scripts/packages/test.txt)"
     done
 }
 
