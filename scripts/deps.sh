@@ -21,7 +21,9 @@ if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   sudo=""
   if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
-  # console-data asks about keymaps; answer nothing.
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # console-data asks about keymaps; answer nothing. Another install running at the same
+  # time is waited for, not taken for a failure.
+  apt=(apt-get -o DPkg::Lock::Timeout=900)
+  $sudo env DEBIAN_FRONTEND=noninteractive "${apt[@]}" update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
