@@ -11,8 +11,14 @@ using namespace pc; // the code page table
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
-// A sequence longer than this is garbage (no key sends one): it is dropped.
+// A key's sequence longer than this is garbage (no key sends one): it is dropped.
 constexpr std::size_t kMaxSequence = 32;
+constexpr std::size_t kMaxAnswer = KeyDecoder::kMaxAnswer;
+using Sink = KeyDecoder::AnswerSink;
+
+void Give(const Sink& sink, std::string_view answer) {
+    if (sink) sink(answer);
+}
 
 constexpr unsigned kShift = 1, kAlt = 2, kCtrl = 4;
 
@@ -198,8 +204,11 @@ struct Step {
     std::size_t used = 0; // 0: more bytes are needed
 };
 
-// CSI: ESC [ parameters intermediates final. `s` starts at the ESC.
-Step DecodeCsi(std::string_view s, bool final, pc::Keyboard& out) {
+// CSI: ESC [ parameters intermediates final. `s` starts at the ESC. Those with a private
+// marker or intermediates (device attributes, mode and sixel reports, mouse reports) and
+// those with a final no key has (window reports, status reports) are not keys: they go
+// to the sink.
+Step DecodeCsi(std::string_view s, bool final, pc::Keyboard& out, const Sink& sink) {
     if (s.size() < 3) {
         if (!final) return {0};
         out.PushChar(kEsc); // Alt+[ or Esc then [: the PC has no Alt+[, so Esc
@@ -220,7 +229,7 @@ Step DecodeCsi(std::string_view s, bool final, pc::Keyboard& out) {
     bool privateMarker = false;
     for (std::size_t i = 2; i < s.size(); ++i) {
         auto b = static_cast<std::uint8_t>(s[i]);
-        if (i >= kMaxSequence) return {i}; // no key is this long
+        if (i >= (privateMarker ? kMaxAnswer : kMaxSequence)) return {i}; // nothing is this long
         if (b >= '0' && b <= '9') {
             if (nParams < params.size()) {
                 int& p = params[nParams];
@@ -234,15 +243,18 @@ Step DecodeCsi(std::string_view s, bool final, pc::Keyboard& out) {
         } else if (b >= 0x20 && b <= 0x2F) {
             privateMarker = true;
         } else if (b >= 0x40 && b <= 0x7E) {
-            if (privateMarker) return {i + 1};
+            if (privateMarker) {
+                Give(sink, s.substr(0, i + 1));
+                return {i + 1};
+            }
             unsigned mods = Modifiers(params[1]);
             char f = static_cast<char>(b);
             if (f == '~') {
                 PushTildeKey(out, params[0], mods);
             } else if (f == 'Z') {
                 Extended(out, 0x0F); // Shift+Tab
-            } else {
-                PushLetterKey(out, f, mods);
+            } else if (!PushLetterKey(out, f, mods)) {
+                Give(sink, s.substr(0, i + 1));
             }
             return {i + 1};
         } else {
@@ -281,16 +293,56 @@ Step DecodeSs3(std::string_view s, bool final, pc::Keyboard& out) {
     return {at + 1};
 }
 
+// ESC _ (APC) or ESC P (DCS) followed by this byte opens a terminal's answer: kitty's
+// "ESC _ G ...", DCS answers such as "ESC P 1 $ r ..." or "ESC P > | ...". Alt+P or
+// Alt+_ followed by a letter or a control key stays a key.
+bool OpensAnswer(char introducer, char c) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if (introducer == 'P') return b >= 0x20 && b <= 0x3F;
+    return b >= 0x20 && b <= 0x7E;
+}
+
+// An APC or DCS string, to its end (ESC \, or BEL as some terminals end it).
+Step DecodeAnswerString(std::string_view s, bool final, const Sink& sink) {
+    for (std::size_t i = 2; i < s.size(); ++i) {
+        if (i >= kMaxAnswer) return {i}; // no answer is this long: dropped so far
+        const auto b = static_cast<std::uint8_t>(s[i]);
+        if (b == 0x07) {
+            Give(sink, s.substr(0, i + 1));
+            return {i + 1};
+        }
+        if (b == kEsc) {
+            if (i + 1 >= s.size()) break;
+            if (s[i + 1] == '\\') {
+                Give(sink, s.substr(0, i + 2));
+                return {i + 2};
+            }
+            return {i}; // broken off: the Esc starts anew
+        }
+        // A control byte breaks it off and is a key of its own (Ctrl-C above all).
+        if (b < 0x20 || b == 0x7F) return {i};
+    }
+    if (!final) return {0};
+    return {s.size()}; // cut short: dropped
+}
+
 // A byte sequence starting with ESC.
-Step DecodeEscape(std::string_view s, bool final, pc::Keyboard& out) {
+Step DecodeEscape(std::string_view s, bool final, pc::Keyboard& out, const Sink& sink) {
     if (s.size() < 2) {
         if (!final) return {0};
         out.PushChar(kEsc);
         return {1};
     }
     auto next = static_cast<std::uint8_t>(s[1]);
-    if (next == '[') return DecodeCsi(s, final, out);
+    if (next == '[') return DecodeCsi(s, final, out, sink);
     if (next == 'O') return DecodeSs3(s, final, out);
+    if (next == 'P' || next == '_') {
+        if (s.size() < 3 && !final) return {0};
+        if (s.size() >= 3 && OpensAnswer(static_cast<char>(next), s[2]))
+            return DecodeAnswerString(s, final, sink);
+    }
+    // A string terminator of its own is the tail of an answer cut off: not a key.
+    if (next == '\\') return {2};
     // Esc sent ahead of a key: the terminal's way of saying Alt.
     if (next >= 'a' && next <= 'z') next = static_cast<std::uint8_t>(next - 'a' + 'A');
     if (next >= 'A' && next <= 'Z') {
@@ -367,11 +419,21 @@ void KeyDecoder::Flush(pc::Keyboard& out) {
     Decode(true, out);
 }
 
+int KeyDecoder::WaitMs() const {
+    const std::string_view p = pending_;
+    if (p.size() >= 3 && static_cast<std::uint8_t>(p[0]) == kEsc) {
+        if ((p[1] == 'P' || p[1] == '_') && OpensAnswer(p[1], p[2])) return kAnswerWaitMs;
+        if (p[1] == '[' && p[2] >= 0x3C && p[2] <= 0x3F) return kAnswerWaitMs;
+    }
+    return kEscapeWaitMs;
+}
+
 void KeyDecoder::Decode(bool final, pc::Keyboard& out) {
     std::string_view rest = pending_;
     while (!rest.empty()) {
-        Step st = static_cast<std::uint8_t>(rest[0]) == kEsc ? DecodeEscape(rest, final, out)
-                                                             : DecodeChar(rest, final, out);
+        Step st = static_cast<std::uint8_t>(rest[0]) == kEsc
+                      ? DecodeEscape(rest, final, out, sink_)
+                      : DecodeChar(rest, final, out);
         if (st.used == 0) break;
         rest.remove_prefix(st.used);
     }

@@ -154,7 +154,8 @@ void PathSeeds(const fs::path& dir) {
 }
 
 void KeySeeds(const fs::path& dir) {
-    auto seed = [](std::uint8_t how, std::string_view s) { return Cat({how}, Text(s)); };
+    // The chunking byte, then which answer goes in and where (none: at the start).
+    auto seed = [](std::uint8_t how, std::string_view s) { return Cat({how, 0, 0}, Text(s)); };
     using namespace std::string_literals;
     Write(dir, "arrows", seed(0, "\x1b[A\x1b[B\x1b[C\x1b[D\x1bOA\x1b[1;5C"));
     Write(dir, "function", seed(3, "\x1bOP\x1b[15~\x1b[24;2~\x1b[[A\x1b[1;3P"));
@@ -169,6 +170,9 @@ void KeySeeds(const fs::path& dir) {
                   "cd\x1b[\x03"));
     Write(dir, "garbage", seed(5, "\x1b[?1;2c\x1b[<0;10;20M\x1b[123456789012345678901234567890~"));
     Write(dir, "keypad", seed(4, "\x1bOp\x1bOM\x1bOj\x1bO5A"s + "\0\0"s));
+    // Answers in the stream too, and one put in half-way.
+    Write(dir, "answers", Cat({0, 3, 128}, Text("a\x1b_Gi=31;OK\x1b\\\x1bP1$r2 q\x1b\\\x1b[?63;4c"
+                                               "\x1b[8;25;80t\x1bpb\x1b_Gi=31\r\x1bP>|x\x03")));
 }
 
 } // namespace

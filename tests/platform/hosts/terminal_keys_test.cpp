@@ -145,6 +145,18 @@ const KeyCase kCases[] = {
     {"Enter after Esc O and a modifier", "\x1BO5\r", {0x0D}},
     {"Ctrl-C after Esc [ [", "\x1B[[\x03", {}, true},
     {"e grave after Esc O", "\x1BO\u00E8", {0, 0x18, 0x8A}},
+    // The terminal's answers, whenever they come, are no keys.
+    {"kitty's answer between keys", "a\x1B_Gi=31;OK\x1B\\b", {'a', 'b'}},
+    {"a DCS answer", "\x1BP1$r2 q\x1B\\\r", {0x0D}},
+    {"xterm's long attributes", "\x1B[?64;1;2;6;9;15;16;17;18;21;22;28cx", {'x'}},
+    {"a window report", "\x1B[8;25;80tx", {'x'}},
+    {"a string end alone", "\x1B\\x", {'x'}},
+    {"an answer ended by BEL", "\x1B_Gi=31;OK\ax", {'x'}},
+    {"Ctrl-C breaks an answer off", "\x1B_Gi=31\x03", {}, true},
+    {"Enter breaks an answer off", "\x1BP1$r\r", {0x0D}},
+    {"Esc breaks an answer off", "\x1B_Gi\x1B[A", {0, 0x48}},
+    {"Alt+Shift+P then a letter", "\x1BPa", {0, 0x19, 'a'}},
+    {"Alt+Shift+P alone", "\x1BP", {0, 0x19}},
     // Fast typing: several keys in one read.
     {"burst", "ab\x1B[B\x1BOP\rz", {'a', 'b', 0, 0x50, 0, 0x3B, 0x0D, 'z'}},
 };
@@ -168,6 +180,37 @@ TEST(TerminalKeys, OverlongSequenceIsBoundedAndGivesNoExtendedKey) {
         for (std::uint8_t b : d.bytes)
             EXPECT_NE(b, 0) << "an extended key came out of garbage";
     }
+}
+
+// The start of an answer waits longer for its rest than an Esc (a slow link may split
+// it); cut off, it is dropped, not typed.
+TEST(TerminalKeys, AnswerWaitsLongerThanAnEscape) {
+    const struct {
+        std::string in;
+        int wait;
+    } cases[] = {
+        {"\x1B", hosts::KeyDecoder::kEscapeWaitMs},
+        {"\x1B[1;", hosts::KeyDecoder::kEscapeWaitMs},
+        {"\x1BP", hosts::KeyDecoder::kEscapeWaitMs}, // Alt+Shift+P, as far as it goes
+        {"\x1BP1$r2", hosts::KeyDecoder::kAnswerWaitMs},
+        {"\x1B_Gi=31;O", hosts::KeyDecoder::kAnswerWaitMs},
+        {"\x1B[?62;4", hosts::KeyDecoder::kAnswerWaitMs},
+    };
+    for (const auto& c : cases) {
+        hosts::KeyDecoder d;
+        pc::Keyboard k;
+        d.Feed(std::span(reinterpret_cast<const std::uint8_t*>(c.in.data()), c.in.size()), k);
+        ASSERT_TRUE(d.Pending()) << testing::PrintToString(c.in);
+        EXPECT_EQ(d.WaitMs(), c.wait) << testing::PrintToString(c.in);
+        d.Flush(k);
+        if (c.wait == hosts::KeyDecoder::kAnswerWaitMs) {
+            EXPECT_TRUE(k.Empty()) << testing::PrintToString(c.in);
+        }
+    }
+    // An answer of more than the bound is dropped at it; what follows is typed.
+    const std::string huge = "\x1BP1" + std::string(hosts::KeyDecoder::kMaxAnswer, 'x') + "\x1B\\";
+    const Decoded d = Decode(huge, false);
+    EXPECT_LT(d.bytes.size(), 10u);
 }
 
 TEST(TerminalKeys, EscapeWaitsForTheRestUntilFlushed) {
