@@ -1,6 +1,7 @@
 // Drives the real viewer in a pseudo-terminal of 80 x 25, as a terminal would, and
 // prints what the terminal host costs: the time from the process's start to the
-// directory prompt and from its Enter to the first menu, the bytes written for each
+// directory prompt (in a terminal that answers the viewer's questions, and in one that
+// never answers) and from its Enter to the first menu, the bytes written for each
 // arrow key in the menu, the exit code and the peak memory (ru_maxrss).
 //
 //   curveview-bench-pty [--runs N] [--] COMMAND [ARGS...]
@@ -34,6 +35,7 @@ double Ms(Clock::duration d) {
 struct Child {
     pid_t pid = -1;
     int master = -1;
+    bool answers = true; // a terminal that answers, or one that never does
     std::string out; // everything the program wrote to its terminal
     std::size_t answeredUpTo = 0; // where the last device-attributes question was answered
 };
@@ -48,7 +50,7 @@ bool ReadSome(Child& c, int waitMs) {
     c.out.append(buf, static_cast<std::size_t>(n));
     // Answer the device-attributes question as a terminal does (a VT220-like one with
     // no sixel), so start-up is measured as in a terminal that answers.
-    if (const auto q = c.out.find("\x1b[c", c.answeredUpTo); q != std::string::npos) {
+    if (const auto q = c.out.find("\x1b[c", c.answeredUpTo); c.answers && q != std::string::npos) {
         c.answeredUpTo = q + 3;
         const std::string reply = "\x1b[?62;1;22c";
         if (write(c.master, reply.data(), reply.size()) != static_cast<ssize_t>(reply.size()))
@@ -94,8 +96,9 @@ struct Run {
     long maxRssKb = 0;
 };
 
-bool RunOnce(char** command, Run& r) {
+bool RunOnce(char** command, bool answers, Run& r) {
     Child c;
+    c.answers = answers;
     winsize ws{};
     ws.ws_row = 25;
     ws.ws_col = 80;
@@ -185,24 +188,33 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: curveview-bench-pty [--runs N] [--] COMMAND [ARGS...]\n");
         return 2;
     }
-    std::vector<double> prompt, menu, total;
+    std::vector<double> prompt, silent, menu, total;
+    std::vector<long> rss, silentRss;
     Run last;
     for (int n = 0; n < runs; ++n) {
         Run r;
-        if (!RunOnce(argv + i, r)) return 1;
+        if (!RunOnce(argv + i, true, r)) return 1;
         prompt.push_back(r.promptMs);
         menu.push_back(r.menuAfterEnterMs);
         total.push_back(r.promptMs + r.menuAfterEnterMs);
+        rss.push_back(r.maxRssKb);
         last = r;
+        Run quiet;
+        if (!RunOnce(argv + i, false, quiet)) return 1;
+        silent.push_back(quiet.promptMs);
+        silentRss.push_back(quiet.maxRssKb);
     }
     std::printf("runs %d\n", runs);
     std::printf("start_to_prompt_ms %.2f\n", Median(prompt));
+    std::printf("start_to_prompt_never_answered_ms %.2f\n", Median(silent));
     std::printf("enter_to_menu_ms %.2f\n", Median(menu));
     std::printf("start_to_first_menu_ms %.2f\n", Median(total));
     std::printf("arrow_right_bytes %ld\n", last.right);
     std::printf("arrow_down_bytes %ld\n", last.down);
     std::printf("arrow_left_bytes %ld\n", last.left);
     std::printf("exit_code %d\n", last.exitCode);
-    std::printf("max_rss_kb %ld\n", last.maxRssKb);
+    std::printf("max_rss_kb %ld\n", *std::max_element(rss.begin(), rss.end()));
+    std::printf("max_rss_never_answered_kb %ld\n",
+                *std::max_element(silentRss.begin(), silentRss.end()));
     return 0;
 }

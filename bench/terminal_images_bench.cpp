@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
             std::string bytes;
             // Ours includes the scaling to the display shape, as the host does it.
             double ms =
-                MedianMs([&] { bytes = hosts::EncodeImage(p.p, hosts::ScaleScreen(s, W, H), 1); });
+                MedianMs([&] { bytes = hosts::EncodePicture(p.p, render::ScaleFrame(s, W, H), 1); });
             std::size_t cb = 0;
             double cms = 0;
             if (haveChafa) Chafa(png, p.chafaFormat, cols, rows, cb, cms);

@@ -28,11 +28,12 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# dpkg-shlibdeps finds the libraries (SDL2, ncursesw, chafa, libpng, zlib,
-# libhersheyfont, libstdc++, libc); the data files read at run time it cannot see:
-# the triplex stroked font and the code page 437 console fonts.
+# dpkg-shlibdeps finds the libraries linked (SDL2, ncursesw, libpng, zlib,
+# libhersheyfont, libstdc++, libc); what is read or loaded at run time it cannot see:
+# the triplex stroked font, the code page 437 console fonts, and libchafa, which the
+# terminal loads only when it draws symbol art.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "hershey-fonts-data, console-data")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "hershey-fonts-data, console-data, libchafa0")
 
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git" "/build[^/]*/" "/samples/")

@@ -1,69 +1,23 @@
-// The terminal's graphics: the protocol chosen from environments and answers, the
-// answers told apart from typed keys, the picture's place, and the encoders' output
-// decoded again (sixel by ImageMagick, kitty and iTerm2 PNGs by libpng) against the
-// picture given, and the picture given to the renderer's own.
+// The terminal's pictures: their place in the cells, inside the terminal's limits, and
+// the encoders' output decoded again (sixel by ImageMagick, kitty and iTerm2 PNGs by
+// libpng) against the picture given.
 #include "platform/hosts/terminal_images.h"
+#include "platform/render/picture_fixture.h"
 #include "platform/render/png.h"
 #include "platform/render/render.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
-#include <poll.h>
-#include <pty.h>
-#include <sstream>
-#include <unistd.h>
 
 namespace {
 
 using hosts::ImageProtocol;
-
-// A drawing-like screen: a flat background, one-pixel lines in every other colour
-// (rare colours are what a quantising encoder gets wrong), and a corner with a
-// different colour in every pixel.
-pc::Screen Drawing(int w, int h) {
-    pc::Screen s;
-    pc::EnterGraphics(s, w, h, 9, h == 480 ? 2 : 1);
-    std::fill(s.pixels.begin(), s.pixels.end(), std::uint8_t{1});
-    for (int c = 0; c < 16; ++c) {
-        if (c == 1) continue;
-        const int y = 5 + c * (h - 10) / 16;
-        for (int x = 0; x < w; ++x)
-            s.Pixel(x, y) = static_cast<std::uint8_t>(c);
-        s.Pixel(c * 3 + 1, h - 1 - c) = static_cast<std::uint8_t>(c);
-    }
-    for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 24; ++x)
-            s.Pixel(w - 24 + x, y) = static_cast<std::uint8_t>((x + 3 * y) % 16);
-    return s;
-}
-
-// The first differing pixel, or "" when every channel is within `tolerance`.
-std::string Compare(const render::Picture& want, const render::Picture& got, int tolerance) {
-    if (want.width != got.width || want.height != got.height) {
-        return "size " + std::to_string(got.width) + "x" + std::to_string(got.height) + ", want " +
-               std::to_string(want.width) + "x" + std::to_string(want.height);
-    }
-    for (std::size_t i = 0; i < want.rgba.size(); i += 4) {
-        for (std::size_t k = 0; k < 3; ++k) {
-            if (std::abs(want.rgba[i + k] - got.rgba[i + k]) > tolerance) {
-                const std::size_t px = i / 4;
-                std::ostringstream o;
-                o << "pixel (" << px % static_cast<std::size_t>(want.width) << ","
-                  << px / static_cast<std::size_t>(want.width) << ") is " << int(got.rgba[i]) << ","
-                  << int(got.rgba[i + 1]) << "," << int(got.rgba[i + 2]) << ", want "
-                  << int(want.rgba[i]) << "," << int(want.rgba[i + 1]) << ","
-                  << int(want.rgba[i + 2]);
-                return o.str();
-            }
-        }
-    }
-    return "";
-}
+using picture_fixture::Compare;
+using picture_fixture::Drawing;
+using picture_fixture::Rgba;
 
 std::vector<std::uint8_t> FromBase64(std::string_view text) {
     std::vector<std::uint8_t> out;
@@ -87,18 +41,6 @@ std::vector<std::uint8_t> FromBase64(std::string_view text) {
     return out;
 }
 
-// The indexed picture through its palette: what a decoder must give back.
-render::Picture Rgba(const hosts::IndexedPicture& p) {
-    render::Picture out;
-    out.width = p.width;
-    out.height = p.height;
-    for (std::uint8_t c : p.indices) {
-        const pc::Rgb& rgb = p.palette[c & 15];
-        out.rgba.insert(out.rgba.end(), {rgb.r, rgb.g, rgb.b, 255});
-    }
-    return out;
-}
-
 struct Size {
     int screenW, screenH, w, h;
 };
@@ -116,7 +58,7 @@ TEST(TerminalImages, SixelDecodesToThePictureGiven) {
         pc::Screen s = Drawing(z.screenW, z.screenH);
         // A palette that is not the default: the registers must follow the mode's own.
         s.palette[5] = pc::Rgb{200, 30, 90};
-        const hosts::IndexedPicture pic = hosts::ScaleScreen(s, z.w, z.h);
+        const render::IndexedPicture pic = render::ScaleFrame(s, z.w, z.h);
         const std::string six = hosts::EncodeSixel(pic);
         const std::string in = dir + "/pic.six", out = dir + "/pic.png";
         std::ofstream(in, std::ios::binary) << six;
@@ -128,7 +70,7 @@ TEST(TerminalImages, SixelDecodesToThePictureGiven) {
 
 TEST(TerminalImages, SixelIsRunLengthCodedAndSmall) {
     const pc::Screen s = Drawing(640, 480);
-    const std::string six = hosts::EncodeSixel(hosts::ScaleScreen(s, 640, 480));
+    const std::string six = hosts::EncodeSixel(render::ScaleFrame(s, 640, 480));
     // 80 bands, each mostly one run of background: far less than a byte per column.
     EXPECT_LT(six.size(), 80u * 16u * 40u) << six.size();
     EXPECT_NE(six.find("!640~"), std::string::npos); // a band of background only
@@ -159,7 +101,7 @@ TEST(TerminalImages, KittyPayloadDecodesToThePictureGivenInChunks) {
         SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
         pc::Screen s = Drawing(z.screenW, z.screenH);
         s.palette[5] = pc::Rgb{201, 31, 93};
-        const hosts::IndexedPicture pic = hosts::ScaleScreen(s, z.w, z.h);
+        const render::IndexedPicture pic = render::ScaleFrame(s, z.w, z.h);
         const std::string k = hosts::EncodeKitty(pic, 77);
         std::vector<KittyChunk> chunks = KittyChunks(k);
         ASSERT_FALSE(chunks.empty());
@@ -185,7 +127,7 @@ TEST(TerminalImages, KittyPayloadDecodesToThePictureGivenInChunks) {
 
 TEST(TerminalImages, Iterm2PngDecodesToThePictureGiven) {
     const pc::Screen s = Drawing(640, 350);
-    const hosts::IndexedPicture pic = hosts::ScaleScreen(s, 589, 442);
+    const render::IndexedPicture pic = render::ScaleFrame(s, 589, 442);
     const std::string it = hosts::EncodeIterm2(pic);
     const std::string head = "\x1b]1337;File=inline=1;size=";
     ASSERT_EQ(it.substr(0, head.size()), head);
@@ -195,183 +137,6 @@ TEST(TerminalImages, Iterm2PngDecodesToThePictureGiven) {
     const std::vector<std::uint8_t> png = FromBase64(it.substr(colon + 1, it.size() - colon - 2));
     EXPECT_EQ(keys, std::to_string(png.size()) + ";width=589px;height=442px;preserveAspectRatio=0");
     EXPECT_EQ(Compare(Rgba(pic), render::DecodePng(png), 0), "");
-}
-
-// Not shrunk, the picture is the renderer's own at that size.
-TEST(TerminalImages, ScaledUpPictureIsTheRenderersPicture) {
-    const Size sizes[] = {{640, 480, 640, 480}, {640, 350, 640, 480}, {640, 200, 1280, 960}};
-    for (const Size& z : sizes) {
-        pc::Screen s = Drawing(z.screenW, z.screenH);
-        s.palette[5] = pc::Rgb{201, 31, 93};
-        EXPECT_EQ(Compare(render::Scale(render::RenderScreen(s), z.w, z.h),
-                          Rgba(hosts::ScaleScreen(s, z.w, z.h)), 0),
-                  "")
-            << z.screenW << "x" << z.screenH << " at " << z.w << "x" << z.h;
-    }
-}
-
-// Shrunk, one-pixel lines on the background stay whole lines, and nothing else shows.
-TEST(TerminalImages, ShrunkPictureKeepsOnePixelLines) {
-    const Size sizes[] = {{640, 480, 589, 442}, {640, 480, 101, 77}, {640, 350, 512, 300}};
-    for (const Size& z : sizes) {
-        SCOPED_TRACE(std::to_string(z.screenH) + " at " + std::to_string(z.w) + "x" +
-                     std::to_string(z.h));
-        pc::Screen s;
-        pc::EnterGraphics(s, z.screenW, z.screenH, 9, 2);
-        std::vector<int> rows(16), cols(16);
-        for (int c = 1; c < 16; ++c) {
-            rows[c] = c * (z.screenH / 2 - 2) / 16; // the top half: no crossings
-            cols[c] = c * (z.screenW - 1) / 16;
-            for (int x = 0; x < z.screenW / 2; ++x)
-                s.Pixel(x, rows[c]) = static_cast<std::uint8_t>(c);
-            for (int y = z.screenH / 2; y < z.screenH; ++y)
-                s.Pixel(cols[c], y) = static_cast<std::uint8_t>(c);
-        }
-        const hosts::IndexedPicture p = hosts::ScaleScreen(s, z.w, z.h);
-        auto at = [&](int x, int y) { return int(p.indices[std::size_t(y) * p.width + x]); };
-        for (int c = 1; c < 16; ++c) {
-            // The target row and column that cover the line's.
-            int ty = 0, tx = 0;
-            while ((ty + 1) * z.screenH / z.h <= rows[c])
-                ++ty;
-            while ((tx + 1) * z.screenW / z.w <= cols[c])
-                ++tx;
-            for (int x = 0; x < (z.w / 2) - 1; ++x)
-                ASSERT_EQ(at(x, ty), c) << "row line " << c << " at x " << x;
-            for (int y = (z.h / 2) + 1; y < z.h; ++y)
-                ASSERT_EQ(at(tx, y), c) << "column line " << c << " at y " << y;
-        }
-        // The top-right quarter is empty on the screen, and so in the picture.
-        for (int y = 0; y < z.h / 2 - 1; ++y)
-            for (int x = z.w / 2 + 1; x < z.w; ++x)
-                ASSERT_EQ(at(x, y), 0) << x << "," << y;
-    }
-}
-
-TEST(TerminalImages, ScaleRefusesAScreenWithoutAFrame) {
-    pc::Screen text;
-    EXPECT_THROW(hosts::ScaleScreen(text, 10, 10), std::invalid_argument);
-    pc::Screen shortBuffer = Drawing(64, 48);
-    shortBuffer.pixels.pop_back();
-    EXPECT_THROW(hosts::ScaleScreen(shortBuffer, 10, 10), std::invalid_argument);
-    EXPECT_THROW(hosts::ScaleScreen(Drawing(64, 48), 0, 10), std::invalid_argument);
-}
-
-TEST(TerminalImages, ProtocolChoice) {
-    hosts::TerminalAnswers none;
-    hosts::TerminalAnswers vt340; // xterm -ti vt340
-    vt340.deviceAttributesSeen = true;
-    vt340.deviceAttributes = {63, 1, 2, 3, 4, 6, 9, 15, 16, 29};
-    hosts::TerminalAnswers xterm;
-    xterm.deviceAttributesSeen = true;
-    xterm.deviceAttributes = {64, 1, 2, 6, 9, 15, 16, 17, 18, 21, 22, 28};
-    hosts::TerminalAnswers kitty = xterm;
-    kitty.kittyGraphics = true;
-    hosts::TerminalAnswers kittyAndSixel = vt340;
-    kittyAndSixel.kittyGraphics = true;
-
-    struct Case {
-        const char* what;
-        hosts::Environment env;
-        hosts::TerminalAnswers answers;
-        ImageProtocol want;
-    };
-    const Case cases[] = {
-        {"kitty by name", {"TERM=xterm-kitty"}, none, ImageProtocol::Kitty},
-        {"kitty by its answer", {"TERM=xterm-256color"}, kitty, ImageProtocol::Kitty},
-        {"kitty before sixel", {"TERM=xterm-256color"}, kittyAndSixel, ImageProtocol::Kitty},
-        {"xterm -ti vt340 by its attributes", {"TERM=xterm"}, vt340, ImageProtocol::Sixel},
-        {"foot", {"TERM=foot"}, none, ImageProtocol::Sixel},
-        {"mlterm", {"TERM=mlterm"}, none, ImageProtocol::Sixel},
-        {"iTerm2", {"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"}, xterm, ImageProtocol::Iterm2},
-        {"plain xterm", {"TERM=xterm-256color"}, xterm, ImageProtocol::Symbols},
-        {"no answer at all", {"TERM=xterm-256color"}, none, ImageProtocol::Symbols},
-        {"the Linux console", {"TERM=linux"}, none, ImageProtocol::Symbols},
-        {"tmux in kitty",
-         {"TERM=screen-256color", "TMUX=/tmp/tmux-0/default,1,0", "KITTY_WINDOW_ID=1"},
-         xterm,
-         ImageProtocol::Symbols},
-        {"tmux in iTerm2",
-         {"TERM=tmux-256color", "TMUX=/tmp/t,1,0", "TERM_PROGRAM=iTerm.app"},
-         xterm,
-         ImageProtocol::Symbols},
-        {"tmux with its own sixel",
-         {"TERM=tmux-256color", "TMUX=/tmp/t,1,0"},
-         vt340,
-         ImageProtocol::Sixel},
-        {"screen in foot", {"TERM=screen", "STY=1.pts-0.host"}, none, ImageProtocol::Symbols},
-        {"screen by TERM alone", {"TERM=screen.xterm-256color"}, none, ImageProtocol::Symbols},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(hosts::ProtocolName(hosts::ChooseProtocol(c.env, c.answers)),
-                  std::string(hosts::ProtocolName(c.want)))
-            << c.what;
-    }
-}
-
-TEST(TerminalImages, QueriesAskOnlyWhatTheTerminalCanBeAsked) {
-    const std::string kittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-    EXPECT_EQ(hosts::TerminalQueries({"TERM=xterm-256color"}),
-              kittyQuery + "\x1b[16t\x1b[?2;1S\x1b[c");
-    // Inside a multiplexer, no kitty query: only its own answers count.
-    EXPECT_EQ(hosts::TerminalQueries({"TERM=screen", "TMUX=/tmp/t,1,0"}),
-              "\x1b[16t\x1b[?2;1S\x1b[c");
-    EXPECT_EQ(hosts::TerminalQueries({"TERM=linux"}), "");
-    EXPECT_EQ(hosts::TerminalQueries({"TERM=dumb"}), "");
-    EXPECT_EQ(hosts::TerminalQueries({}), "");
-}
-
-TEST(TerminalImages, AnswersAreToldApartFromTypedKeys) {
-    struct Case {
-        std::string in;
-        bool kitty, seen;
-        std::vector<int> attributes;
-        int cellW, cellH;
-        std::string typed;
-    };
-    const Case cases[] = {
-        {"\x1b_Gi=31;OK\x1b\\\x1b[6;16;8t\x1b[?62;4;22c", true, true, {62, 4, 22}, 8, 16, ""},
-        {"a\x1b[A\x1b[?1;2c", false, true, {1, 2}, 0, 0, "a\x1b[A"},
-        {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?64;1c", false, true, {64, 1}, 0, 0, ""},
-        {"x\x1b[6;20;10t", false, false, {}, 10, 20, "x"},
-        {"\x1b[?62;4", false, false, {}, 0, 0, ""},                      // cut off: dropped
-        {"\x1b_Gi=31;O", false, false, {}, 0, 0, ""},                    // cut off: dropped
-        {"\x1b[?63;4c\x1bOP\r", false, true, {63, 4}, 0, 0, "\x1bOP\r"}, // keys after
-        {"\x1b[", false, false, {}, 0, 0, "\x1b["},
-    };
-    for (const Case& c : cases) {
-        std::string typed;
-        hosts::TerminalAnswers a = hosts::ParseAnswers(c.in, typed);
-        EXPECT_EQ(a.kittyGraphics, c.kitty) << c.in;
-        EXPECT_EQ(a.deviceAttributesSeen, c.seen) << c.in;
-        EXPECT_EQ(a.deviceAttributes, c.attributes) << c.in;
-        EXPECT_EQ(a.cellWidth, c.cellW) << c.in;
-        EXPECT_EQ(a.cellHeight, c.cellH) << c.in;
-        EXPECT_EQ(typed, c.typed) << c.in;
-    }
-}
-
-TEST(TerminalImages, SixelLimitIsReadFromItsAnswerOnly) {
-    struct Case {
-        std::string in;
-        int maxW, maxH;
-        std::string typed;
-    };
-    const Case cases[] = {
-        {"\x1b[?2;0;1000;1000S\x1b[?63;4c", 1000, 1000, ""}, // xterm's own limit
-        {"\x1b[?2;0;4096;2048Sk", 4096, 2048, "k"},
-        {"\x1b[?2;3;0;0S", 0, 0, ""},                     // failure status: no limit known
-        {"\x1b[?1;0;256S", 0, 0, ""},                     // colour registers, not the size
-        {"\x1b[?2;0;99999999;5S", 1000000, 5, ""},        // absurd, but bounded
-        {"\x1b[2;0;800;600S", 0, 0, "\x1b[2;0;800;600S"}, // no "?": not our answer
-    };
-    for (const Case& c : cases) {
-        std::string typed;
-        hosts::TerminalAnswers a = hosts::ParseAnswers(c.in, typed);
-        EXPECT_EQ(a.sixelMaxWidth, c.maxW) << c.in;
-        EXPECT_EQ(a.sixelMaxHeight, c.maxH) << c.in;
-        EXPECT_EQ(typed, c.typed) << c.in;
-    }
 }
 
 TEST(TerminalImages, PictureStaysInsideTheSixelLimitAtFourToThree) {
@@ -400,67 +165,6 @@ TEST(TerminalImages, PictureStaysInsideTheSixelLimitAtFourToThree) {
 }
 
 // A pseudo-terminal as the terminal: the far side reads the queries and answers or not.
-class Pty {
-  public:
-    Pty() { openpty(&master_, &slave_, nullptr, nullptr, nullptr); }
-    ~Pty() {
-        close(master_);
-        close(slave_);
-    }
-    int master_ = -1, slave_ = -1;
-};
-
-std::string ReadAll(int fd) {
-    std::string out;
-    char buf[256];
-    pollfd p{fd, POLLIN, 0};
-    while (poll(&p, 1, 50) > 0) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n <= 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    return out;
-}
-
-TEST(TerminalImages, QueryNeverWaitsPastTheDeadline) {
-    Pty pty;
-    ASSERT_GE(pty.master_, 0);
-    const hosts::Environment env = {"TERM=xterm-256color"};
-    std::string typed;
-    const auto start = std::chrono::steady_clock::now();
-    hosts::TerminalAnswers a = hosts::QueryTerminal(pty.slave_, pty.slave_, env, 250, typed);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now() - start)
-                        .count();
-    EXPECT_FALSE(a.deviceAttributesSeen);
-    EXPECT_GE(ms, 240);
-    // Past the deadline only by what a busy machine adds; never waiting for the answer.
-    EXPECT_LT(ms, 5000);
-    EXPECT_EQ(ReadAll(pty.master_), hosts::TerminalQueries(env));
-}
-
-TEST(TerminalImages, QueryEndsAtTheAttributesAndKeepsTypedKeys) {
-    Pty pty;
-    ASSERT_GE(pty.master_, 0);
-    // The answers are there before the question: the terminal was quick, the user too.
-    const std::string answer = "q\x1b[6;13;6t\x1b[?63;1;4c";
-    ASSERT_EQ(write(pty.master_, answer.data(), answer.size()),
-              static_cast<ssize_t>(answer.size()));
-    std::string typed;
-    const auto start = std::chrono::steady_clock::now();
-    hosts::TerminalAnswers a =
-        hosts::QueryTerminal(pty.slave_, pty.slave_, {"TERM=xterm"}, 30000, typed);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now() - start)
-                        .count();
-    EXPECT_LT(ms, 15000) << "it ended at the answer, not at the 30 s deadline";
-    EXPECT_TRUE(a.deviceAttributesSeen);
-    EXPECT_EQ(a.cellWidth, 6);
-    EXPECT_EQ(a.cellHeight, 13);
-    EXPECT_EQ(typed, "q");
-    EXPECT_EQ(hosts::ChooseProtocol({"TERM=xterm"}, a), ImageProtocol::Sixel);
-}
-
 TEST(TerminalImages, PictureFitsAtFourToThree) {
     struct Case {
         ImageProtocol p;
@@ -483,7 +187,7 @@ TEST(TerminalImages, PictureFitsAtFourToThree) {
         {ImageProtocol::Symbols, 80, 25, 0, 16, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        hosts::Placement got = hosts::FitPicture(c.p, c.cols, c.rows, c.cw, c.ch);
+        hosts::Placement got = hosts::PlacePicture(c.p, c.cols, c.rows, c.cw, c.ch);
         std::string where = std::string(hosts::ProtocolName(c.p)) + " " + std::to_string(c.cols) +
                             "x" + std::to_string(c.rows);
         EXPECT_EQ(got.width, c.want.width) << where;

@@ -1,7 +1,8 @@
 // A tiny program on the terminal host, for the end-to-end tests: a menu of six
 // 16-character items moved with Up/Down, the key bytes last received, Esc to end.
 // 'g' shows a blank graphics screen, 'G' a 640 x 480 and 'E' a 640 x 350 one with
-// coloured lines (any key goes back), 'c' shows or hides the cursor.
+// coloured lines (any key goes back), 'c' shows or hides the cursor, 'p' shows the
+// picture protocol the host chose.
 #include "platform/hosts/terminal.h"
 #include "platform/machine/program_end.h"
 
@@ -65,9 +66,8 @@ void DrawAll(pc::Screen& s, int selected) {
 int Run(hosts::TerminalHost& host, pc::Machine& m) {
     int selected = 0;
     bool graphics = false;
-    const std::string images = std::string("immagini: ") + hosts::ProtocolName(host.Protocol());
+    std::string images; // asked for: the host decides it only when it must
     DrawAll(m.screen, selected);
-    Put(m.screen, 0, 11, images, 0x0F);
     for (;;) {
         host.WaitForKey(m);
         if (m.keyboard.ctrlBreak) {
@@ -102,6 +102,9 @@ int Run(hosts::TerminalHost& host, pc::Machine& m) {
             } else if (b == 'G' || b == 'E') {
                 graphics = true;
                 DrawLines(m.screen, 640, b == 'G' ? 480 : 350);
+            } else if (b == 'p') {
+                images = std::string("immagini: ") + hosts::ProtocolName(host.Protocol(m));
+                Put(m.screen, 0, 11, images, 0x0F);
             } else if (b == 'c') {
                 m.screen.cursorShape = m.screen.CursorVisible() ? 0x2000 : 0x0607;
                 m.screen.cursorCol = 11;
