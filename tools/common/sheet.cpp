@@ -105,7 +105,7 @@ TileFit FitScreen(int screenWidth, int screenHeight, int tile, int pictureHeight
     const double shown = screenHeight * render::ShapeOf(screenWidth, screenHeight).pixelAspect;
     const double room = std::min(tile / static_cast<double>(screenWidth), pictureHeight / shown);
     // Whole steps of the screen's own pixels where the tile holds them.
-    const double scale = room >= 1 ? std::floor(room) : room;
+    const double scale = room + 1e-9 >= 1 ? std::floor(room + 1e-9) : room;
     TileFit fit;
     fit.width = std::clamp(static_cast<int>(std::lround(screenWidth * scale)), 1, tile);
     fit.height = std::clamp(static_cast<int>(std::lround(shown * scale)), 1, pictureHeight);
