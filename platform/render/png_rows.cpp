@@ -47,17 +47,13 @@ void OnError(png_structp png, png_const_charp message) {
 void OnWarning(png_structp, png_const_charp) {}
 
 // Each libpng call sits in a frame of its own with nothing to unwind, for its longjmp.
-bool StartInto(png_structp png, png_infop info, std::FILE* file, int w, int h,
-               std::span<const pc::Rgb> palette) {
+bool StartInto(png_structp png, png_infop info, std::FILE* file, int w, int h, int depth,
+               const std::vector<png_color>& colours) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
-    const int depth = palette.size() <= 16 ? 4 : 8;
     png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), depth,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    std::vector<png_color> colours;
-    for (const pc::Rgb& c : palette)
-        colours.push_back(png_color{c.r, c.g, c.b});
     png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
     // Large flat areas of few colours: run-length matching is several times faster than
     // the default search, and filters gain nothing on palette indices.
@@ -118,7 +114,10 @@ PaletteRowWriter::PaletteRowWriter(const std::string& path, int width, int heigh
     s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s.error, OnError, OnWarning);
     if (s.png) s.info = png_create_info_struct(s.png);
     if (!s.png || !s.info) throw std::runtime_error("PNG: cannot start the encoder");
-    if (!StartInto(s.png, s.info, s.file, width, height, palette))
+    std::vector<png_color> colours;
+    for (const pc::Rgb& c : palette)
+        colours.push_back(png_color{c.r, c.g, c.b});
+    if (!StartInto(s.png, s.info, s.file, width, height, s.packed ? 4 : 8, colours))
         throw std::runtime_error("PNG: " + s.error);
 }
 

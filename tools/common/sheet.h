@@ -5,6 +5,7 @@
 #include "platform/machine/screen.h"
 #include "platform/render/png_rows.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
