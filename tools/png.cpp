@@ -22,6 +22,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -331,12 +332,29 @@ render::Picture ToPicture(const tools::Rendered& r) {
     return p;
 }
 
+// How a picture goes to its file: a new file renamed over the name, or the file itself
+// written (which follows no link).
+enum class Writing { Renamed, InPlace };
+
+// A picture may go where there is nothing, or, with --force, over an ordinary file (a
+// link too, when renaming replaces the link itself); an empty file is one a caller
+// made for it. A folder, a device or a pipe is never replaced, forced or not.
+void CheckTarget(const fs::path& target, bool force, Writing writing) {
+    std::error_code ec;
+    const auto status = fs::symlink_status(target, ec);
+    if (!fs::exists(status)) return;
+    const bool link = fs::is_symlink(status);
+    if (!fs::is_regular_file(status) && !(link && writing == Writing::Renamed))
+        throw Failure{Shown(target.string()) + " is not an ordinary file: left alone"};
+    if (force) return;
+    if (writing == Writing::InPlace && fs::file_size(target, ec) == 0 && !ec) return;
+    throw Failure{Shown(target.string()) + " exists (use --force to overwrite it)"};
+}
+
 void Export(const Options& o, const std::string& file, std::span<const std::uint8_t> bytes,
             int driver, int mode) {
     const fs::path target = o.output / (fs::path(file).filename().string() + ".png");
-    std::error_code ec;
-    if (!o.force && fs::exists(fs::symlink_status(target, ec)))
-        throw Failure{Shown(target.string()) + " exists (use --force to overwrite it)"};
+    CheckTarget(target, o.force, Writing::Renamed);
     std::string why;
     const auto rendered = tools::RenderDrawing(bytes, driver, mode, why);
     if (!rendered) throw Failure{why};
@@ -365,8 +383,16 @@ void Report(const std::string& file, const std::string& reason) {
 // Writes the bytes into the file itself, not a new one renamed over it: a thumbnailer
 // may hand over a file it made and read it through the descriptor it keeps.
 void WriteInPlace(const std::string& path, std::span<const std::uint8_t> bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    // Non-blocking: a pipe put there since the check fails instead of waiting.
+    const int fd =
+        ::open(path.c_str(),
+               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0666);
     if (fd < 0) throw Failure{"cannot write " + Shown(path) + ": " + std::strerror(errno)};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw Failure{Shown(path) + " is not an ordinary file: left alone"};
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -387,12 +413,7 @@ int Thumbnail(const Options& o) {
     const Entry in = FileEntry(o.files[0]);
     const std::string target = (o.output / o.files[1]).string();
     try {
-        std::error_code ec;
-        const auto status = fs::symlink_status(target, ec);
-        // An empty file is one a caller made for the picture; anything else is kept.
-        const bool empty = fs::is_regular_file(status) && fs::file_size(target, ec) == 0 && !ec;
-        if (!o.force && fs::exists(status) && !empty)
-            throw Failure{Shown(target) + " exists (use --force to overwrite it)"};
+        CheckTarget(target, o.force, Writing::InPlace);
         Drawing d;
         Load(o, in, d);
         tools::DrawingRenderer renderer;
@@ -431,10 +452,10 @@ int Thumbnail(const Options& o) {
 // that says why, and the sheet is written all the same.
 int Sheet(const Options& o) {
     const fs::path target = o.output / *o.sheet;
-    std::error_code ec;
-    if (!o.force && fs::exists(fs::symlink_status(target, ec))) {
-        std::cerr << "curveview-png: " << Shown(target.string())
-                  << " exists (use --force to overwrite it)\n";
+    try {
+        CheckTarget(target, o.force, Writing::Renamed);
+    } catch (const Failure& f) {
+        std::cerr << "curveview-png: " << f.reason << "\n";
         return 1;
     }
     const std::vector<Entry> entries = Entries(o);

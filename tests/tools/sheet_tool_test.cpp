@@ -223,6 +223,13 @@ TEST_F(PngTool, AnExistingSheetIsOverwrittenOnlyWhenForced) {
     for (const auto& entry : fs::directory_iterator(dir_))
         EXPECT_EQ(entry.path().filename().string().rfind("s.png.", 0), std::string::npos)
             << "a file left beside the sheet: " << entry.path();
+
+    // Forced or not, a pipe (or a device) named as the sheet is never replaced.
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.png").c_str(), 0600), 0);
+    r = Tool("--force --sheet pipe.png A.C91");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("pipe.png is not an ordinary file"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_fifo(dir_ / "pipe.png"));
 }
 
 TEST_F(PngTool, ThumbnailsHaveTheLongerSideAskedForAtTheDisplayShape) {
@@ -279,6 +286,10 @@ TEST_F(PngTool, AThumbnailFillsAnEmptyFileInPlaceAndKeepsAnyOther) {
     EXPECT_EQ(Slurp(dir_ / "kept.png"), "keep");
     EXPECT_EQ(Tool("--force --size 32 STRIPES.C91 kept.png").code, 0);
     EXPECT_EQ(render::ReadPng((dir_ / "kept.png").string()).width, 32);
+
+    r = Tool("--force --size 32 STRIPES.C91 out");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("out is not an ordinary file"), std::string::npos) << r.err;
 
     r = Tool("--size 32 MISSING.C91 none.png");
     EXPECT_EQ(r.code, 1);
