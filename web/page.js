@@ -36,10 +36,11 @@
   let running = false;
   let stopping = false;
   let folder = kSamples;
+  let leftOut = 0; // files of the user's folder too large to take
 
   // Figures for bench/web_page.py: when the first picture was drawn, and for each
   // key the time from the key to the picture that followed it.
-  const stats = { firstPresent: -1, presents: 0, keyToDrawn: [], keyToFrame: [] };
+  const stats = { firstPresent: -1, presents: 0, sleeps: 0, keyToDrawn: [], keyToFrame: [] };
   let keyAt = -1;
 
   function fit() {
@@ -112,9 +113,12 @@
   }
 
   function statusText() {
-    return folder === kSamples
-      ? "Drive C: holds the sample drawings (C:\\ESEMPI\\). Open or drop a folder of your own."
-      : "Your folder is C:\\DISEGNI\\ (read only). Nothing leaves this browser.";
+    let text =
+      folder === kSamples
+        ? "Drive C: holds the sample drawings (C:\\ESEMPI\\). Open or drop a folder of your own."
+        : "Your folder is C:\\DISEGNI\\ (read only). Nothing leaves this browser.";
+    if (leftOut) text += " " + leftOut + " file(s) too large were left out.";
+    return text;
   }
 
   function poke() {
@@ -128,6 +132,7 @@
   }
 
   function sleep() {
+    stats.sleeps++;
     if (pending) {
       pending = false;
       return Promise.resolve();
@@ -143,9 +148,9 @@
       return;
     }
     let text = "The program has ended";
-    if (report) text += ": " + report;
-    else if (code !== 0) text += " with exit code " + code;
-    endText.textContent = text + ".";
+    if (report) text += ": " + report; // the line the PC wrote, with its own full stop
+    else text += code !== 0 ? " with exit code " + code + "." : ".";
+    endText.textContent = text;
     endBar.classList.add("shown");
     again.focus();
   }
@@ -229,40 +234,43 @@
     FSo.rmdir(path);
   }
 
-  // entries: [{path: "sub/NAME.C92", file: File}], paths relative to the folder.
+  // entries: [{path: "sub/NAME.C92", file: File}], paths relative to the folder. The
+  // files are read first, so that the drive changes in one step.
   async function putFolder(entries) {
+    const files = [];
+    let total = 0;
+    let left = 0;
+    for (const entry of entries) {
+      const parts = entry.path.split("/").filter((p) => p && p !== "." && p !== "..");
+      if (!parts.length) continue;
+      if (entry.file.size > kLargestFile || total + entry.file.size > kLargestFolder) {
+        left++;
+        continue;
+      }
+      files.push({ parts, bytes: new Uint8Array(await entry.file.arrayBuffer()) });
+      total += entry.file.size;
+    }
     // The folder may be the run's own: out of it first (the run ends just after).
     FS.chdir("/");
     removeTree(kDrawings);
     FS.mkdir(kDrawings);
     const dirs = [kDrawings];
-    let total = 0;
-    let left = 0;
-    for (const entry of entries) {
-      const file = entry.file;
-      const parts = entry.path.split("/").filter((p) => p && p !== "." && p !== "..");
-      if (!parts.length) continue;
-      if (file.size > kLargestFile || total + file.size > kLargestFolder) {
-        left++;
-        continue;
-      }
+    for (const f of files) {
       let dir = kDrawings;
-      for (const p of parts.slice(0, -1)) {
+      for (const p of f.parts.slice(0, -1)) {
         dir += "/" + p;
         if (!FS.analyzePath(dir).exists) {
           FS.mkdir(dir);
           dirs.push(dir);
         }
       }
-      const bytes = new Uint8Array(await file.arrayBuffer());
-      const name = dir + "/" + parts[parts.length - 1];
-      FS.writeFile(name, bytes);
+      const name = dir + "/" + f.parts[f.parts.length - 1];
+      FS.writeFile(name, f.bytes);
       FS.chmod(name, 0o444);
-      total += file.size;
     }
     for (const d of dirs.reverse()) FS.chmod(d, 0o555);
     folder = kDrawings;
-    if (left) status.textContent = left + " file(s) too large were left out.";
+    leftOut = left;
     if (running) {
       stopping = true;
       _cv_stop();
@@ -270,7 +278,6 @@
     } else {
       startRun();
     }
-    if (left) setTimeout(() => (status.textContent = statusText() + " " + left + " file(s) too large were left out."), 0);
   }
 
   folderInput.addEventListener("change", () => {
@@ -338,19 +345,29 @@
     canvas.focus();
   });
 
-  window.addEventListener("resize", () => {
+  // The window's size, and the room the bars leave, decide the canvas's size.
+  new ResizeObserver(() => {
     fit();
     draw();
-  });
+  }).observe(stage);
 
-  // For the page's tests and benchmark: the screen as text, the last picture's pixels.
+  // For the page's tests and benchmark: the screen as text, the last picture's pixels
+  // (RGBA, base64), whether the program sleeps in a key wait.
+  function base64(bytes) {
+    let s = "";
+    for (let i = 0; i < bytes.length; i += 0x8000)
+      s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(s);
+  }
   window.curveview = {
     stats,
     running: () => running,
+    asleep: () => wake !== null,
     text: () => UTF8ToString(_cv_screen_text()),
     picture(phase) {
       const c = phases[phase || 0];
-      return { width: c.width, height: c.height, aspect: pixelAspect, blinking, png: c.toDataURL("image/png") };
+      const rgba = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+      return { width: c.width, height: c.height, aspect: pixelAspect, blinking, rgba: base64(rgba) };
     },
   };
 

@@ -41,9 +41,9 @@ class _Quiet(http.server.SimpleHTTPRequestHandler):
 class Server:
     """The folder on http://127.0.0.1:PORT/, in a thread, until closed."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, port=0):
         handler = functools.partial(_Quiet, directory=folder)
-        self.httpd = socketserver.ThreadingTCPServer(("127.0.0.1", 0), handler)
+        self.httpd = socketserver.ThreadingTCPServer(("127.0.0.1", port), handler)
         self.httpd.daemon_threads = True
         self.port = self.httpd.server_address[1]
         self.origin = "http://127.0.0.1:%d" % self.port
