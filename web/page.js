@@ -211,7 +211,7 @@
     // The page's own buttons keep their keys.
     const t = e.target;
     if (t && (t.tagName === "BUTTON" || t.tagName === "INPUT")) return;
-    const at = performance.now();
+    const at = e.timeStamp || performance.now(); // when the key came, not when it was handled
     const taken = withString(e.key, (k) => withString(e.code, (c) => _cv_key(k, c, modifiers(e))));
     if (!taken) return;
     e.preventDefault();

@@ -133,7 +133,8 @@ const std::string& WebHost::ScreenText() {
     if (!shown_) return text_;
     for (int row = 0; row < pc::Screen::kTextRows; ++row) {
         const std::vector<std::uint8_t> bytes = pc::RowBytes(shown_->screen, row);
-        std::string line = pc::Cp437ToUtf8({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+        std::string line =
+            pc::Cp437ToUtf8({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
         while (!line.empty() && line.back() == ' ')
             line.pop_back();
         text_ += line;

@@ -75,8 +75,10 @@ class Browser:
             targets = json.load(urllib.request.urlopen("http://127.0.0.1:%d/json/list" % port,
                                                        timeout=10))
             page = next(t for t in targets if t["type"] == "page")
+            # The client's own UTF-8 check, in Python, would take seconds per picture.
             self.ws = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=30,
-                                                  suppress_origin=True)
+                                                  suppress_origin=True,
+                                                  skip_utf8_validation=True)
         except Exception:
             self.close()
             raise

@@ -59,6 +59,8 @@ def first_difference(a, b):
     """None when the pictures match, else where and how they first differ."""
     if a.size != b.size:
         return "size %dx%d, want %dx%d" % (a.size + b.size)
+    if a.tobytes() == b.tobytes():
+        return None
     pa, pb = a.load(), b.load()
     for y in range(a.size[1]):
         for x in range(a.size[0]):
@@ -247,6 +249,30 @@ class PageTest(unittest.TestCase):
             if i == 4:
                 self.assertIn("PROVA.C92", self.page.text())
             self.assertShows(want[i], "the picked folder, after step %d (%s)" % (i, step))
+
+    def test_dropped_files_are_the_new_drive(self):
+        # The browser's own drag and drop does not reach a headless page: the drop
+        # event comes from the page's script, with the files the user would drop.
+        before = self.browser.eval("curveview.stats.sleeps")
+        self.browser.eval("""(() => {
+            const bytes = Uint8Array.from(atob('%s'), c => c.charCodeAt(0));
+            const dt = new DataTransfer();
+            dt.items.add(new File([bytes], 'PROVA.C92'));
+            dt.items.add(new File(['PROVA.C92\\r\\n'], 'UNA.FIL'));
+            document.getElementById('stage').dispatchEvent(
+                new DragEvent('drop', {dataTransfer: dt, bubbles: true, cancelable: true}));
+            return true; })()""" % base64.b64encode(fixture_drawing()).decode())
+        self.page.settle(before)
+        self.assertIn("Specifica in quale drive", self.page.text())
+        self.assertEqual(sorted(self.browser.eval("FS.readdir('/DISEGNI')")),
+                         [".", "..", "PROVA.C92", "UNA.FIL"])
+        # The name-list file shows the drawing.
+        for step in ["enter", "enter", "text:UNA.FIL", "enter"]:
+            self.page.settle(self.page.step(step))
+        on, _ = self.page.pictures()
+        self.assertEqual(on.size, (640, 480))
+        self.assertEqual(on.getpixel((16 * 3 + 1, 12 * 3 + 1)), (255, 255, 255),
+                         "the fixture's white block")
 
     def test_the_end_keeps_the_last_screen_and_offers_a_new_run(self):
         cases = [

@@ -120,7 +120,8 @@ TEST(WebKeys, KeysGiveTheirPcBytes) {
 TEST(WebKeys, MalformedKeyTextGivesNothing) {
     // A lone continuation byte, a cut sequence and two characters at once.
     for (const char* key : {"\x80", "\xC3", "ab", ""}) {
-        EXPECT_EQ(hosts::MapWebKey(key, "", 0), hosts::WebKey{}) << Hex(hosts::MapWebKey(key, "", 0).bytes);
+        EXPECT_EQ(hosts::MapWebKey(key, "", 0), hosts::WebKey{})
+            << Hex(hosts::MapWebKey(key, "", 0).bytes);
     }
 }
 
