@@ -37,6 +37,7 @@
   let stopping = false;
   let folder = kSamples;
   let leftOut = 0; // files of the user's folder too large to take
+  let ready = false; // the module runs and the drive is there
 
   // Figures for bench/web_page.py: when the first picture was drawn, and for each
   // key the time from the key to the picture that followed it.
@@ -44,15 +45,18 @@
   let keyAt = -1;
 
   function fit() {
-    // The largest 4:3 box the stage holds, in whole device pixels.
+    // The largest box of the screen's shown shape (the renderer's pixel aspect makes
+    // it 4:3) that the stage holds, in whole device pixels.
     const ratio = window.devicePixelRatio || 1;
     const availW = Math.max(1, Math.floor(stage.clientWidth * ratio));
     const availH = Math.max(1, Math.floor(stage.clientHeight * ratio));
+    const src = phases[0];
+    const shape = src.width ? src.width / (src.height * pixelAspect) : 4 / 3;
     let w = availW;
-    let h = Math.floor((w * 3) / 4);
+    let h = Math.max(1, Math.round(w / shape));
     if (h > availH) {
       h = availH;
-      w = Math.floor((h * 4) / 3);
+      w = Math.max(1, Math.round(h * shape));
     }
     if (canvas.width !== w || canvas.height !== h) {
       canvas.width = w;
@@ -74,10 +78,6 @@
     shownPhase = phase;
   }
 
-  function blinkTick() {
-    draw();
-  }
-
   function fill(target, ptr, w, h) {
     target.width = w;
     target.height = h;
@@ -90,7 +90,7 @@
     blinking = off !== 0;
     if (blinking) fill(phases[1], off, w, h);
     pixelAspect = aspect;
-    if (blinking && !blinkTimer) blinkTimer = setInterval(blinkTick, kBlinkMs / 2);
+    if (blinking && !blinkTimer) blinkTimer = setInterval(draw, kBlinkMs / 2);
     if (!blinking && blinkTimer) {
       clearInterval(blinkTimer);
       blinkTimer = 0;
@@ -148,7 +148,7 @@
       return;
     }
     let text = "The program has ended";
-    if (report) text += ": " + report; // the line the PC wrote, with its own full stop
+    if (report) text += ": " + report; // the report line as the PC wrote it
     else text += code !== 0 ? " with exit code " + code + "." : ".";
     endText.textContent = text;
     endBar.classList.add("shown");
@@ -237,6 +237,7 @@
   // entries: [{path: "sub/NAME.C92", file: File}], paths relative to the folder. The
   // files are read first, so that the drive changes in one step.
   async function putFolder(entries) {
+    if (!ready) return; // the drive is not there yet
     const files = [];
     let total = 0;
     let left = 0;
@@ -380,7 +381,12 @@
     runFolder: () => folder,
   };
   Module.onRuntimeInitialized = () => {
+    ready = true;
     running = true;
     canvas.focus();
   };
+  Module.onAbort = (what) => failed(String(what));
+  if (location.protocol === "file:")
+    status.textContent =
+      "Browsers do not run this page from a file: serve its folder (./scripts/web --serve).";
 })();
