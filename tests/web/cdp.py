@@ -6,19 +6,17 @@ and bench/web_page.py.
 """
 
 import base64
-import functools
-import http.server
 import json
 import os
 import shutil
-import socketserver
 import subprocess
 import tempfile
-import threading
 import time
 import urllib.request
 
 import websocket
+
+from serve import Server  # noqa: F401 (the tests' and the benchmark's server)
 
 
 def find_chromium():
@@ -27,32 +25,6 @@ def find_chromium():
     if not path:
         raise RuntimeError("no chromium: install Debian's chromium or set CHROMIUM")
     return path
-
-
-class _Quiet(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript",
-                      ".data": "application/octet-stream"}
-
-    def log_message(self, *args):
-        pass
-
-
-class Server:
-    """The folder on http://127.0.0.1:PORT/, in a thread, until closed."""
-
-    def __init__(self, folder, port=0):
-        handler = functools.partial(_Quiet, directory=folder)
-        self.httpd = socketserver.ThreadingTCPServer(("127.0.0.1", port), handler)
-        self.httpd.daemon_threads = True
-        self.port = self.httpd.server_address[1]
-        self.origin = "http://127.0.0.1:%d" % self.port
-        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
-        self.thread.start()
-
-    def close(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
 
 
 class Browser:
