@@ -68,6 +68,7 @@ def main():
         # The menu: the highlight round its lower row, one picture per key, back on
         # " VEDERE I DISEGNI " at the end.
         key(browser, "enter")
+        time.sleep(0.1)  # the Enter's own animation frame
         browser.eval("curveview.stats.keyToDrawn.length = 0, curveview.stats.keyToFrame.length = 0")
         for _ in range(keys - keys % 3):
             key(browser, "right")
