@@ -293,7 +293,10 @@
     if (entries.length) putFolder(entries);
     canvas.focus();
   });
-  openButton.addEventListener("click", () => folderInput.click());
+  openButton.addEventListener("click", () => {
+    folderInput.click();
+    canvas.focus(); // the keys stay the PC's, whether a folder comes or not
+  });
   again.addEventListener("click", startRun);
 
   function readAll(reader) {
