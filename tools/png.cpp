@@ -2,6 +2,7 @@
 #include "platform/render/png.h"
 #include "drawing/image.h"
 #include "drawing/names.h"
+#include "platform/gfx/adapters.h"
 #include "platform/render/render.h"
 #include "tools/common/render_drawing.h"
 
@@ -148,15 +149,15 @@ std::vector<std::uint8_t> ReadDrawingFile(const std::string& path) {
 }
 
 void PrintInfo(const std::string& file, std::span<const std::uint8_t> bytes, int driver, int mode) {
-    const auto family = drawing::FamilyOf(driver, mode);
-    if (!family)
+    const gfx::ModeInfo* screen = gfx::ModeOf(driver, mode);
+    if (!screen)
         throw Failure{"no such mode on this adapter (driver " + std::to_string(driver) + ", mode " +
                       std::to_string(mode) + ")"};
-    const auto header = drawing::ReadHeader(bytes, *family);
+    const auto header = drawing::ReadHeader(bytes, screen->family);
     if (!header) throw Failure{"shorter than its 4-byte header"};
     std::cout << Shown(file) << ": " << header->width << " x " << header->height << ", "
-              << drawing::FamilyName(*family) << ", needs " << header->bytesNeeded << " bytes, has "
-              << bytes.size() << "\n";
+              << drawing::FamilyName(screen->family) << ", needs " << header->bytesNeeded
+              << " bytes, has " << bytes.size() << "\n";
 }
 
 render::Picture ToPicture(const tools::Rendered& r) {
@@ -189,10 +190,8 @@ void Export(const Options& o, const std::string& file, std::span<const std::uint
                                        rendered->palette);
     } else {
         // Each pixel as tall as the mode's screen showed it, so a circle stays round.
-        const render::Shape shape = render::ShapeOf(rendered->screenWidth, rendered->screenHeight);
-        const render::Picture own = ToPicture(*rendered);
-        const int shownHeight = std::max(1, static_cast<int>(own.height * shape.pixelAspect + 0.5));
-        png = render::EncodePng(render::Scale(own, own.width, shownHeight));
+        png = render::EncodePng(
+            render::ToDisplayShape(ToPicture(*rendered), gfx::ModeOf(driver, mode)->pixelAspect));
     }
     try {
         render::WriteFile(target.string(), png);
@@ -218,7 +217,7 @@ int main(int argc, char** argv) {
             const std::string name = fs::path(file).filename().string();
             const int driver = o.driver ? *o.driver : drawing::DriverFromName(name);
             const int mode = o.mode ? *o.mode : drawing::ModeFromName(name);
-            if (driver == 0 || driver == 6 || driver == 8 || driver > 10 || driver < 0)
+            if (!gfx::Detectable(driver))
                 throw Failure{"driver " + std::to_string(driver) +
                               (o.driver ? "" : " from its name") +
                               " has no adapter the viewer shows"};

@@ -2,6 +2,7 @@
 
 #include "drawing/image.h"
 #include "platform/dos/console.h"
+#include "platform/gfx/adapters.h"
 #include "platform/gfx/graph.h"
 #include "platform/hosts/headless.h"
 #include "platform/machine/machine.h"
@@ -11,14 +12,13 @@ namespace tools {
 
 std::optional<Rendered> RenderDrawing(std::span<const std::uint8_t> image, int driver, int mode,
                                       std::string& why) {
-    const auto screen = gfx::ModeOf(driver, mode);
-    const auto family = drawing::FamilyOf(driver, mode);
-    if (!screen || !family) {
+    const gfx::ModeInfo* screen = gfx::ModeOf(driver, mode);
+    if (!screen) {
         why = "no such mode on this adapter (driver " + std::to_string(driver) + ", mode " +
               std::to_string(mode) + ")";
         return std::nullopt;
     }
-    const auto header = drawing::ReadHeader(image, *family);
+    const auto header = drawing::ReadHeader(image, screen->family);
     if (!header) {
         why = "shorter than its 4-byte header";
         return std::nullopt;
@@ -36,7 +36,7 @@ std::optional<Rendered> RenderDrawing(std::span<const std::uint8_t> image, int d
 
     // The viewer's own library draws it, on a machine of our own.
     pc::Machine machine;
-    machine.adapter = driver;
+    gfx::InstallAdapter(machine, driver);
     hosts::HeadlessHost host;
     pc::Attach(machine, host);
     try {
