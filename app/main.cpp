@@ -27,9 +27,10 @@ int main(int argc, char** argv) {
         if (arg == "--help") {
             std::cout << "Usage: curveview [OPTION]...\n"
                          "Shows old DOS drawings of conics, cubics and quartics.\n\n"
-                         "  --adapter NAME  the emulated PC's graphics adapter: "
+                         "  --adapter NAME  the emulated PC's graphics adapter (default vga):\n"
+                         "                  "
                       << gfx::AdapterNames()
-                      << " (default vga)\n"
+                      << "\n"
                          "  --help          show this help and exit\n";
             return 0;
         }
