@@ -1,5 +1,6 @@
 #include "graphics/adapter.h"
 
+#include "app/viewer.h"
 #include "platform/dos/console.h"
 #include "platform/gfx/adapters.h"
 #include "platform/gfx/graph.h"
@@ -19,10 +20,8 @@ struct AdapterTest : ::testing::Test {
     pc::Machine machine;
     hosts::HeadlessHost host;
     void SetUp() override {
-        pc::Attach(machine, host);
+        app::BeginRun(machine, host);
         dos::StartConsole();
-        gfx::ResetGraph();
-        graphics::ResetGraphicsState();
     }
     graphics::GraphicsState& g() { return graphics::Graphics(); }
 };
@@ -71,9 +70,8 @@ TEST_F(AdapterTest, DetectionOfEveryAdapter) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("adapter " + std::to_string(c.adapter));
-        gfx::ResetGraph();
-        graphics::ResetGraphicsState();
-        machine.adapter = c.adapter;
+        gfx::InstallAdapter(machine, c.adapter);
+        app::BeginRun(machine, host);
         graphics::DetectAdapter();
         EXPECT_EQ(g().DetectedDriver, c.adapter);
         EXPECT_EQ(g().CurrentDriver, c.adapter);
