@@ -13,11 +13,10 @@ constexpr pc::Rgb kWhite{255, 255, 255};
 // Colours 0 to 3 of a four-colour palette, repeated over 16 entries: higher numbers
 // never reach the screen (pixels are masked to two bits), but the palette is whole.
 constexpr Palette FourColours(pc::Rgb c1, pc::Rgb c2, pc::Rgb c3) {
+    const pc::Rgb four[] = {kBlack, c1, c2, c3};
     Palette p{};
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        const pc::Rgb four[] = {kBlack, c1, c2, c3};
+    for (std::size_t i = 0; i < p.size(); ++i)
         p[i] = four[i & 3];
-    }
     return p;
 }
 
