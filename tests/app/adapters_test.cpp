@@ -95,8 +95,7 @@ TEST_P(OnEachAdapter, ShowsWhatItCanAndNamesItselfForTheRest) {
             const std::string second = std::string("non compatibile con la ") + c.name;
             EXPECT_EQ(Rows(s, 15, 16),
                       std::string(15, ' ') + "Il disegno \u00e8 stato prodotto con una scheda " +
-                          "grafica\n" + std::string((80 - second.size()) / 2, ' ') + second +
-                          "\n");
+                          "grafica\n" + std::string((80 - second.size()) / 2, ' ') + second + "\n");
         }
     }
     // The text screens are those of the adapter's monitor throughout.

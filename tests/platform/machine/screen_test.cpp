@@ -42,14 +42,14 @@ TEST(Screen, MonochromeLooksOfTheColourAttributes) {
         {0x01, {0x07, true}},  // blue on black: underlined
         {0x09, {0x0F, true}},  // light blue: intense and underlined
         {0x00, {0x00, false}}, // nothing shows
-        {0x08, {0x00, false}},
+        {0x08, {0x00, false}}, // nor in its intense form
         {0x1F, {0x0F, false}}, // another background is black
         {0x11, {0x07, false}}, // blue on blue is no underline
         {0x4E, {0x0F, false}}, // yellow on red: intense
-        {0x77, {0x07, false}},
+        {0x77, {0x07, false}}, // grey on grey: normal
         {0x87, {0x87, false}}, // bit 7 is kept for blinking
-        {0xF0, {0xF0, false}},
-        {0x81, {0x87, true}},
+        {0xF0, {0xF0, false}}, // with reverse
+        {0x81, {0x87, true}},  // with the underline
     };
     for (const auto& c : cases)
         EXPECT_EQ(pc::ShownOnMonochrome(c.attr), c.look) << "attribute " << int(c.attr);

@@ -210,8 +210,8 @@ TEST(RenderText, MonochromeMonitorShowsItsFourLooks) {
     ASSERT_EQ(p.height, 350);
     const auto& font = fonts::TextFont8x14();
     for (const auto& c : cases) {
-        SCOPED_TRACE("attribute " + std::to_string(c.attr) + " at " + std::to_string(c.col) +
-                     "," + std::to_string(c.row));
+        SCOPED_TRACE("attribute " + std::to_string(c.attr) + " at " + std::to_string(c.col) + "," +
+                     std::to_string(c.row));
         std::string want = ExpectedArt(c.ch, c.repeat, font);
         if (c.underline) want.replace(12 * 10, 9, std::string(9, '#')); // line 12 of 0 to 13
         if (c.fg == c.bg) { // every dot in the one shade (CellArt calls it '#')
