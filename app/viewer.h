@@ -24,6 +24,14 @@ ViewerState& Viewer();
 // returns the exit code. Every piece of state starts afresh, so it can run many times.
 int RunProgram(pc::Machine& machine, pc::Host& host);
 
+// The start of every run, whoever runs it (the program, its tests, benchmarks and
+// fuzzers): the program's state on the machine and host, every piece of it at its start
+// value. The machine's adapter and keyboard are the caller's.
+void BeginRun(pc::Machine& machine, pc::Host& host);
+// Start-up in its fixed order: the console, the library's font and drivers, the
+// console colours and InitMenu, which detects the adapter.
+void StartUp();
+
 void InitMenu();
 void RunMainLoop();
 void DrawMenuScreen();

@@ -44,32 +44,6 @@ std::uint8_t ColourMask(RowFamily f) {
 
 } // namespace
 
-// Drivers whose modes all share one layout answer for any mode number, since the graphics
-// library refuses a mode the driver lacks before any image is drawn; CGA and MCGA change layout
-// with the mode, so a mode outside their range has no family.
-std::optional<RowFamily> FamilyOf(int driver, int mode) {
-    switch (driver) {
-    case 1:
-        if (mode >= 0 && mode <= 3) return RowFamily::TwoBit;
-        if (mode == 4) return RowFamily::OneBit;
-        return std::nullopt;
-    case 2:
-        if (mode >= 0 && mode <= 3) return RowFamily::TwoBit;
-        if (mode == 4 || mode == 5) return RowFamily::OneBit;
-        return std::nullopt;
-    case 3:
-    case 4:
-    case 5:
-    case 9:
-        return RowFamily::FourPlane;
-    case 7:
-    case 10:
-        return RowFamily::OneBit;
-    default:
-        return std::nullopt;
-    }
-}
-
 const char* FamilyName(RowFamily f) {
     switch (f) {
     case RowFamily::TwoBit:

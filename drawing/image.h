@@ -11,11 +11,10 @@
 
 namespace drawing {
 
+// How a row of pixels is packed; which driver and mode uses which family is the graphics
+// library's table of modes.
 enum class RowFamily { TwoBit, OneBit, FourPlane };
 
-// The row family of a driver and mode, none for drivers 6, 8 and unknown ones. Drivers of one
-// layout answer for any mode; CGA (1) and MCGA (2) give none for a mode they lack.
-std::optional<RowFamily> FamilyOf(int driver, int mode);
 const char* FamilyName(RowFamily f);
 
 struct ImageHeader {

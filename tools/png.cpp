@@ -4,6 +4,7 @@
 #include "drawing/image.h"
 #include "drawing/names.h"
 #include "graphics/compat.h"
+#include "platform/gfx/adapters.h"
 #include "platform/gfx/graph.h"
 #include "platform/machine/cp437.h"
 #include "platform/render/render.h"
@@ -281,7 +282,7 @@ void Load(const Options& o, const Entry& e, Drawing& d) {
     if (!e.failure.empty()) throw Failure{e.failure};
     d.driver = o.driver ? *o.driver : drawing::DriverFromName(e.name);
     d.mode = o.mode ? *o.mode : drawing::ModeFromName(e.name);
-    if (d.driver == 0 || d.driver == 6 || d.driver == 8 || d.driver > 10 || d.driver < 0)
+    if (!gfx::Detectable(d.driver))
         throw Failure{"driver " + std::to_string(d.driver) + (o.driver ? "" : " from its name") +
                       " has no adapter the viewer shows"};
     std::string path = e.file;
@@ -306,15 +307,15 @@ std::string ModeLine(int driver, int mode) {
 }
 
 void PrintInfo(const std::string& file, std::span<const std::uint8_t> bytes, int driver, int mode) {
-    const auto family = drawing::FamilyOf(driver, mode);
-    if (!family)
+    const gfx::ModeInfo* screen = gfx::ModeOf(driver, mode);
+    if (!screen)
         throw Failure{"no such mode on this adapter (driver " + std::to_string(driver) + ", mode " +
                       std::to_string(mode) + ")"};
-    const auto header = drawing::ReadHeader(bytes, *family);
+    const auto header = drawing::ReadHeader(bytes, screen->family);
     if (!header) throw Failure{"shorter than its 4-byte header"};
     std::cout << Shown(file) << ": " << header->width << " x " << header->height << ", "
-              << drawing::FamilyName(*family) << ", needs " << header->bytesNeeded << " bytes, has "
-              << bytes.size() << "\n";
+              << drawing::FamilyName(screen->family) << ", needs " << header->bytesNeeded
+              << " bytes, has " << bytes.size() << "\n";
 }
 
 render::Picture ToPicture(const tools::Rendered& r) {
@@ -364,10 +365,8 @@ void Export(const Options& o, const std::string& file, std::span<const std::uint
                                        rendered->palette);
     } else {
         // Each pixel as tall as the mode's screen showed it, so a circle stays round.
-        const render::Shape shape = render::ShapeOf(rendered->screenWidth, rendered->screenHeight);
-        const render::Picture own = ToPicture(*rendered);
-        const int shownHeight = std::max(1, static_cast<int>(own.height * shape.pixelAspect + 0.5));
-        png = render::EncodePng(render::Scale(own, own.width, shownHeight));
+        png = render::EncodePng(
+            render::ToDisplayShape(ToPicture(*rendered), gfx::ModeOf(driver, mode)->pixelAspect));
     }
     try {
         render::WriteFile(target.string(), png);
@@ -421,8 +420,7 @@ int Thumbnail(const Options& o) {
         tools::Rendered size;
         const pc::Screen* screen = renderer.Show(d.bytes, d.driver, d.mode, why, &size);
         if (!screen) throw Failure{why};
-        const double shown =
-            size.height * render::ShapeOf(size.screenWidth, size.screenHeight).pixelAspect;
+        const double shown = size.height * size.pixelAspect;
         const int n = *o.size;
         int w = n, h = n;
         if (size.width >= shown)

@@ -165,12 +165,18 @@ short TerminalHost::Pair(int fg, int bg) {
     return static_cast<short>(index);
 }
 
-void TerminalHost::DrawCell(int col, int row, pc::TextCell cell, bool blinkAttribute) {
+void TerminalHost::DrawCell(int col, int row, pc::TextCell cell, const pc::Screen& s) {
     char32_t glyph = Cp437ToUnicode(cell.ch);
     wchar_t text[2] = {static_cast<wchar_t>(glyph == 0 ? U' ' : glyph), 0};
+    const bool blinkAttribute = s.blinkAttribute;
+    attr_t attrs = A_NORMAL;
+    if (s.monitor == pc::Monitor::Monochrome) { // its looks, in the colours that show them
+        const pc::MonochromeLook look = pc::ShownOnMonochrome(cell.attr);
+        cell.attr = look.attr;
+        if (look.underline) attrs |= A_UNDERLINE;
+    }
     int fg = cell.attr & 0x0F;
     int bg = (cell.attr >> 4) & (blinkAttribute ? 0x07 : 0x0F);
-    attr_t attrs = A_NORMAL;
     if (blinkAttribute && (cell.attr & 0x80)) attrs |= A_BLINK;
     short pair = 0;
     if (colours16_) {
@@ -195,7 +201,7 @@ void TerminalHost::DrawText(const pc::Screen& s) {
             std::size_t i = static_cast<std::size_t>(row * pc::Screen::kTextCols + col);
             const pc::TextCell& cell = s.cells[i];
             if (!all && shadow_[i] == cell) continue;
-            DrawCell(col, row, cell, s.blinkAttribute);
+            DrawCell(col, row, cell, s);
             shadow_[i] = cell;
         }
     }

@@ -56,7 +56,7 @@ class TerminalHost : public pc::Host {
     short SymbolPair(int fg, int bg);
     void CellSize(int& width, int& height) const;
     void LeaveImage();
-    void DrawCell(int col, int row, pc::TextCell cell, bool blinkAttribute);
+    void DrawCell(int col, int row, pc::TextCell cell, const pc::Screen& s);
     void HandleSignals(pc::Machine& m);
     void Resize();
     void ReadKeys(pc::Machine& m);

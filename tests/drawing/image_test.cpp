@@ -34,26 +34,6 @@ std::vector<int> Row(const Bytes& b, RowFamily f, int r) {
     return row;
 }
 
-TEST(RowFamily, ByDriverAndMode) {
-    const struct {
-        int driver;
-        int mode;
-        std::optional<RowFamily> family;
-    } cases[] = {
-        {1, 0, RowFamily::TwoBit},    {1, 3, RowFamily::TwoBit},    {1, 4, RowFamily::OneBit},
-        {1, 5, std::nullopt},         {1, 7, std::nullopt},         {1, -1, std::nullopt},
-        {2, 0, RowFamily::TwoBit},    {2, 3, RowFamily::TwoBit},    {2, 4, RowFamily::OneBit},
-        {2, 5, RowFamily::OneBit},    {2, 6, std::nullopt},         {3, 0, RowFamily::FourPlane},
-        {3, 1, RowFamily::FourPlane}, {4, 1, RowFamily::FourPlane}, {5, 3, RowFamily::FourPlane},
-        {9, 2, RowFamily::FourPlane}, {9, 7, RowFamily::FourPlane}, {7, 0, RowFamily::OneBit},
-        {10, 0, RowFamily::OneBit},   {0, 0, std::nullopt},         {6, 0, std::nullopt},
-        {8, 0, std::nullopt},         {11, 0, std::nullopt},        {-1, 0, std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(drawing::FamilyOf(c.driver, c.mode), c.family)
-            << "driver " << c.driver << " mode " << c.mode;
-}
-
 TEST(RowFamily, NamesForTheInfoOutput) {
     EXPECT_STREQ(drawing::FamilyName(RowFamily::TwoBit), "two bits per pixel");
     EXPECT_STREQ(drawing::FamilyName(RowFamily::OneBit), "one bit per pixel");

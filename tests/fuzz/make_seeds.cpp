@@ -4,6 +4,7 @@
 // drawing file in that folder (the sample generator's output) becomes an image seed too.
 #include "drawing/image.h"
 #include "drawing/names.h"
+#include "platform/gfx/adapters.h"
 
 #include <filesystem>
 #include <fstream>
@@ -63,16 +64,10 @@ int AdapterIndex(int driver) {
 }
 
 void ImageSeeds(const fs::path& root) {
-    const struct {
-        int driver, mode;
-    } modes[] = {{1, 0}, {1, 4}, {2, 3}, {2, 5}, {3, 0}, {3, 1},
-                 {4, 1}, {5, 3}, {7, 0}, {9, 0}, {9, 2}, {10, 0}};
     int n = 0;
-    for (const auto& m : modes) {
-        const auto family = drawing::FamilyOf(m.driver, m.mode);
-        if (!family) continue;
+    for (const gfx::ModeInfo& m : gfx::Modes()) {
         for (const auto& [w, h] : {std::pair{1, 1}, {9, 5}, {33, 17}}) {
-            const Bytes image = Image(w, h, *family);
+            const Bytes image = Image(w, h, m.family);
             const std::string name = "d" + std::to_string(m.driver) + "m" + std::to_string(m.mode) +
                                      "-" + std::to_string(w) + "x" + std::to_string(h);
             Write(root / "image_decoder", name, image);

@@ -2,6 +2,7 @@
 // capture that the viewer's own image drawing puts back exactly as it was drawn.
 #include "drawing/image.h"
 #include "drawing/names.h"
+#include "platform/gfx/adapters.h"
 #include "tools/common/render_drawing.h"
 #include "tools/common/samples.h"
 
@@ -43,7 +44,9 @@ TEST(Samples, AreNamedByTheRuleAndFitADrawingFile) {
         const char family = s.name[s.name.size() - 3];
         EXPECT_TRUE(family == 'C' || family == 'B' || family == 'Q');
         EXPECT_LE(s.image.size(), 65535u);
-        const auto header = drawing::ReadHeader(s.image, *drawing::FamilyOf(s.driver, s.mode));
+        const gfx::ModeInfo* mode = gfx::ModeOf(s.driver, s.mode);
+        ASSERT_NE(mode, nullptr);
+        const auto header = drawing::ReadHeader(s.image, mode->family);
         ASSERT_TRUE(header);
         EXPECT_EQ(header->bytesNeeded, s.image.size()) << "a capture holds its rows, no more";
         EXPECT_EQ(header->width, s.width);

@@ -2,6 +2,7 @@
 
 #include "drawing/image.h"
 #include "platform/dos/console.h"
+#include "platform/gfx/adapters.h"
 #include "platform/gfx/graph.h"
 #include "platform/machine/program_end.h"
 
@@ -14,7 +15,7 @@ namespace {
 // The library opened with the driver in the mode, on the given machine; false with
 // `why` set when the library refused.
 bool OpenMode(pc::Machine& machine, pc::Host& host, int driver, int mode, std::string& why) {
-    machine.adapter = driver;
+    gfx::InstallAdapter(machine, driver);
     pc::Attach(machine, host);
     try {
         dos::StartConsole();
@@ -54,14 +55,13 @@ std::vector<Span> Spans(int in, int out) {
 
 const pc::Screen* DrawingRenderer::Show(std::span<const std::uint8_t> image, int driver, int mode,
                                         std::string& why, Rendered* size) {
-    const auto screen = gfx::ModeOf(driver, mode);
-    const auto family = drawing::FamilyOf(driver, mode);
-    if (!screen || !family) {
+    const gfx::ModeInfo* screen = gfx::ModeOf(driver, mode);
+    if (!screen) {
         why = "no such mode on this adapter (driver " + std::to_string(driver) + ", mode " +
               std::to_string(mode) + ")";
         return nullptr;
     }
-    const auto header = drawing::ReadHeader(image, *family);
+    const auto header = drawing::ReadHeader(image, screen->family);
     if (!header) {
         why = "shorter than its 4-byte header";
         return nullptr;
@@ -90,6 +90,7 @@ const pc::Screen* DrawingRenderer::Show(std::span<const std::uint8_t> image, int
     if (size) {
         size->screenWidth = s.width;
         size->screenHeight = s.height;
+        size->pixelAspect = s.pixelAspect;
         size->width = header->width;
         size->height = std::min(header->height, s.height);
         size->palette = s.palette;

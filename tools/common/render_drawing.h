@@ -22,6 +22,7 @@ struct Rendered {
     std::array<pc::Rgb, 16> palette{};
     int screenWidth = 0;
     int screenHeight = 0;
+    double pixelAspect = 1.0; // the screen's pixel shape: shown height / width
 };
 
 // One headless machine kept for many drawings, so that a long run does not build a

@@ -101,8 +101,9 @@ SheetLayout LayOutSheet(std::size_t count, int columns, int tile) {
     return l;
 }
 
-TileFit FitScreen(int screenWidth, int screenHeight, int tile, int pictureHeight) {
-    const double shown = screenHeight * render::ShapeOf(screenWidth, screenHeight).pixelAspect;
+TileFit FitScreen(int screenWidth, int screenHeight, double pixelAspect, int tile,
+                  int pictureHeight) {
+    const double shown = screenHeight * pixelAspect;
     const double room = std::min(tile / static_cast<double>(screenWidth), pictureHeight / shown);
     // Whole steps of the screen's own pixels where the tile holds them.
     const double scale = room + 1e-9 >= 1 ? std::floor(room + 1e-9) : room;
@@ -149,7 +150,8 @@ void SheetWriter::Add(const Tile& tile) {
 
     if (tile.screen) {
         const pc::Screen& s = *tile.screen;
-        const TileFit fit = FitScreen(s.width, s.height, layout_.tile, layout_.pictureHeight);
+        const TileFit fit =
+            FitScreen(s.width, s.height, s.pixelAspect, layout_.tile, layout_.pictureHeight);
         std::uint8_t* at =
             cell + static_cast<std::size_t>((layout_.pictureHeight - fit.height) / 2) * rowStride_ +
             static_cast<std::size_t>((layout_.tile - fit.width) / 2);

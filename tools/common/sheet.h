@@ -32,7 +32,8 @@ SheetLayout LayOutSheet(std::size_t count, int columns, int tile);
 struct TileFit {
     int width = 0, height = 0;
 };
-TileFit FitScreen(int screenWidth, int screenHeight, int tile, int pictureHeight);
+TileFit FitScreen(int screenWidth, int screenHeight, double pixelAspect, int tile,
+                  int pictureHeight);
 
 // One tile: a drawing's whole screen as the viewer shows it, or why there is none.
 struct Tile {

@@ -27,7 +27,7 @@ using hosts::ImageProtocol;
 // different colour in every pixel.
 pc::Screen Drawing(int w, int h) {
     pc::Screen s;
-    pc::EnterGraphics(s, w, h, 9, h == 480 ? 2 : 1);
+    pc::EnterGraphics(s, w, h, pc::TubePixelAspect(w, h));
     std::fill(s.pixels.begin(), s.pixels.end(), std::uint8_t{1});
     for (int c = 0; c < 16; ++c) {
         if (c == 1) continue;
@@ -217,7 +217,7 @@ TEST(TerminalImages, ShrunkPictureKeepsOnePixelLines) {
         SCOPED_TRACE(std::to_string(z.screenH) + " at " + std::to_string(z.w) + "x" +
                      std::to_string(z.h));
         pc::Screen s;
-        pc::EnterGraphics(s, z.screenW, z.screenH, 9, 2);
+        pc::EnterGraphics(s, z.screenW, z.screenH, pc::TubePixelAspect(z.screenW, z.screenH));
         std::vector<int> rows(16), cols(16);
         for (int c = 1; c < 16; ++c) {
             rows[c] = c * (z.screenH / 2 - 2) / 16; // the top half: no crossings
