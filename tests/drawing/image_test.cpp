@@ -195,6 +195,52 @@ TEST(ImageDecode, FourPlaneFullWidthRow) {
     EXPECT_EQ(drawing::PixelAt(b, h, RowFamily::FourPlane, 639, 0), 0);
 }
 
+// Every decoding path this processor runs, forced in turn, against the pixel reader on random
+// rows of every family, at widths around each path's steps (8, 16, 32, 64 and 256 pixels)
+// and whole screens; and no path writes past the row's last pixel.
+TEST(ImageDecode, EveryPathGivesThePixelReadersColours) {
+    const auto paths = drawing::DecodePaths();
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(paths.front(), drawing::DecodePath::Tables);
+    const int widths[] = {1,   2,   3,   4,   5,   7,   8,   9,   15,  16,  17,   31,
+                          32,  33,  63,  64,  65,  127, 128, 129, 255, 256, 257,  263,
+                          320, 511, 512, 513, 639, 640, 641, 720, 767, 768, 1000, 2056};
+    std::uint32_t seed = 12345;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    constexpr int kRows = 3;
+    constexpr std::size_t kGuard = 64; // bytes after the row that must stay untouched
+    for (const RowFamily f : {RowFamily::TwoBit, RowFamily::OneBit, RowFamily::FourPlane}) {
+        for (const int w : widths) {
+            const std::size_t b = drawing::BytesPerRow(f, w);
+            Bytes pixelBytes(kRows * b);
+            for (auto& byte : pixelBytes)
+                byte = static_cast<std::uint8_t>(next() >> 24);
+            const Bytes buffer = Buffer(w - 1, kRows - 1, pixelBytes);
+            const auto h = Header(buffer, f);
+            for (int r = 0; r < kRows; ++r) {
+                std::vector<int> want;
+                for (int c = 0; c < w; ++c)
+                    want.push_back(drawing::PixelAt(buffer, h, f, c, r));
+                for (const drawing::DecodePath p : paths) {
+                    Bytes out(static_cast<std::size_t>(w) + kGuard, 0xAB);
+                    drawing::DecodeRowWith(p, buffer, h, f, r, out);
+                    const std::vector<int> got(out.begin(), out.begin() + w);
+                    ASSERT_EQ(got, want)
+                        << drawing::DecodePathName(p) << ", " << drawing::FamilyName(f)
+                        << ", W = " << w << ", row " << r;
+                    ASSERT_EQ(Bytes(out.begin() + w, out.end()), Bytes(kGuard, 0xAB))
+                        << drawing::DecodePathName(p) << " wrote past the row, "
+                        << drawing::FamilyName(f) << ", W = " << w;
+                }
+                // DecodeRow itself takes one of them.
+                Bytes out(static_cast<std::size_t>(w));
+                drawing::DecodeRow(buffer, h, f, r, out);
+                EXPECT_EQ(std::vector<int>(out.begin(), out.end()), want);
+            }
+        }
+    }
+}
+
 TEST(ImageDecode, TrailingBytesAreIgnored) {
     Bytes b = Buffer(7, 1, {0xB2, 0x4D});
     const Bytes exact = b;
