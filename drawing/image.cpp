@@ -175,6 +175,23 @@ struct RowIn {
     std::uint8_t* dst;
 };
 
+// `count` rows of `w` pixels: row r from src + r x srcStride into dst + r x dstStride.
+struct Rows {
+    const std::uint8_t* src;
+    std::size_t srcStride;
+    std::uint8_t* dst;
+    std::size_t dstStride;
+    std::size_t count;
+    std::size_t w;
+    std::size_t slice;
+    RowIn Row(std::size_t r) const { return {src + r * srcStride, w, slice, dst + r * dstStride}; }
+};
+
+template <void (*Row)(const RowIn&, std::size_t)> void EachRow(const Rows& rows) {
+    for (std::size_t r = 0; r < rows.count; ++r)
+        Row(rows.Row(r), 0);
+}
+
 void TwoBitTables(const RowIn& in, std::size_t i) {
     const std::size_t full = in.w / 4;
     for (; i < full; ++i)
@@ -352,15 +369,24 @@ AVX2_FN __m256i Table(const std::array<std::uint8_t, 16>& t) {
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data())));
 }
 
-// 256 pixels from 32 bytes of each plane.
-AVX2_FN inline void FourPlaneRound(const RowIn& in, std::size_t i) {
+// Sixteen groups of eight pixels: their first byte in slice 0 (the other slices follow at
+// `slice` bytes each), and where their 128 colours go.
+struct Span {
+    const std::uint8_t* src;
+    std::uint8_t* dst;
+};
+
+// Two spans, one in each 128-bit half (the same span twice does it twice, harmlessly).
+AVX2_FN inline void FourPlaneRound(Span s0, Span s1, std::size_t slice) {
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     // pairs[j]: byte g holds pair j (pixels 2j, 2j + 1) of group g, as two nibbles.
     __m256i pairs[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
                         _mm256_setzero_si256()};
-    for (int j = 0; j < 4; ++j) { // slice j holds plane 3 - j
-        const __m256i p = _mm256_loadu_si256(
-            reinterpret_cast<const __m256i*>(in.src + static_cast<std::size_t>(j) * in.slice + i));
+    for (std::size_t j = 0; j < 4; ++j) { // slice j holds plane 3 - j
+        const __m256i p = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(s0.src + j * slice))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(s1.src + j * slice)), 1);
         const __m256i hiN = _mm256_and_si256(_mm256_srli_epi16(p, 4), nibble);
         const __m256i loN = _mm256_and_si256(p, nibble);
         const __m256i high = Table(kPairs.high[3 - j]), low = Table(kPairs.low[3 - j]);
@@ -377,51 +403,92 @@ AVX2_FN inline void FourPlaneRound(const RowIn& in, std::size_t i) {
     const __m256i d = _mm256_unpackhi_epi8(pairs[2], pairs[3]);
     const __m256i q[4] = {_mm256_unpacklo_epi16(a, c), _mm256_unpackhi_epi16(a, c),
                           _mm256_unpacklo_epi16(b, d), _mm256_unpackhi_epi16(b, d)};
-    std::uint8_t* out = in.dst + 8 * i;
     for (int k = 0; k < 4; ++k) {
         const __m256i left = _mm256_and_si256(_mm256_srli_epi16(q[k], 4), nibble);
         const __m256i right = _mm256_and_si256(q[k], nibble);
         const __m256i x = _mm256_unpacklo_epi8(left, right); // groups 4k, 4k + 1 of each half
         const __m256i y = _mm256_unpackhi_epi8(left, right); // groups 4k + 2, 4k + 3
-        // The low halves hold groups 0-15 of the round, the high halves groups 16-31.
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k),
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(s0.dst + 32 * k),
                             _mm256_permute2x128_si256(x, y, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 128 + 32 * k),
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(s1.dst + 32 * k),
                             _mm256_permute2x128_si256(x, y, 0x31));
     }
 }
 
-// Rounds of `Step` whole bytes from byte i on, then, where the whole bytes end inside a
-// round, one last round that ends with them, overlapping the one before (it writes the
-// same colours again). Rows narrower than a round and the last, partly used byte go to
-// the SSE2 code, with the upper halves cleared first (it would run slowly on them).
-template <std::size_t Step, void (*Round)(const RowIn&, std::size_t),
-          void (*Rest)(const RowIn&, std::size_t)>
-AVX2_FN void InRounds(const RowIn& in, std::size_t i, std::size_t full) {
-    if (full >= Step) {
-        for (; i + Step <= full; i += Step)
-            Round(in, i);
-        if (i < full) Round(in, full - Step);
-        i = full;
+// Every row's whole bytes in spans of sixteen, where they do not divide by sixteen the last
+// span ending with them (overlapping the one before: it writes the same colours again),
+// two spans a round, the second maybe of the next row. Rows narrower than a span and a
+// last, partly used byte go to the SSE2 code, the upper halves cleared first.
+AVX2_FN void FourPlaneAvx2(const Rows& rows) {
+    constexpr std::size_t kSpan = 16;
+    const std::size_t full = rows.w / 8;
+    const bool rest = full < kSpan || rows.w % 8 != 0;
+    Span waiting{};
+    bool isWaiting = false;
+    const auto add = [&](Span s) __attribute__((target("avx2"))) {
+        if (isWaiting) {
+            FourPlaneRound(waiting, s, rows.slice);
+            isWaiting = false;
+        } else {
+            waiting = s;
+            isWaiting = true;
+        }
+    };
+    for (std::size_t r = 0; r < rows.count; ++r) {
+        const RowIn in = rows.Row(r);
+        std::size_t i = 0;
+        if (full >= kSpan) {
+            for (; i + kSpan <= full; i += kSpan)
+                add({in.src + i, in.dst + 8 * i});
+            if (i < full) add({in.src + full - kSpan, in.dst + 8 * (full - kSpan)});
+            i = full;
+        }
+        if (rest) {
+            _mm256_zeroupper();
+            FourPlaneSse2(in, i);
+        }
     }
+    if (isWaiting) FourPlaneRound(waiting, waiting, rows.slice);
     _mm256_zeroupper();
-    Rest(in, i);
 }
 
-AVX2_FN void OneBitAvx2(const RowIn& in, std::size_t i) {
-    InRounds<8, OneBitRound, OneBitSse2>(in, i, in.w / 8);
+// Each row in rounds of `Step` whole bytes, then, where the whole bytes end inside a
+// round, one last round that ends with them, overlapping the one before (it writes the
+// same colours again). Rows narrower than a round and a last, partly used byte go to the
+// SSE2 code, with the upper halves cleared first (it would run slowly on them).
+template <std::size_t Step, std::size_t PixelsPerByte, void (*Round)(const RowIn&, std::size_t),
+          void (*Rest)(const RowIn&, std::size_t)>
+AVX2_FN void InRounds(const Rows& rows) {
+    const std::size_t full = rows.w / PixelsPerByte;
+    const bool rest = full < Step || rows.w % PixelsPerByte != 0;
+    for (std::size_t r = 0; r < rows.count; ++r) {
+        const RowIn in = rows.Row(r);
+        std::size_t i = 0;
+        if (full >= Step) {
+            for (; i + Step <= full; i += Step)
+                Round(in, i);
+            if (i < full) Round(in, full - Step);
+            i = full;
+        }
+        if (rest) {
+            _mm256_zeroupper();
+            Rest(in, i);
+        }
+    }
+    _mm256_zeroupper();
 }
-AVX2_FN void TwoBitAvx2(const RowIn& in, std::size_t i) {
-    InRounds<8, TwoBitRound, TwoBitSse2>(in, i, in.w / 4);
+
+AVX2_FN void OneBitAvx2(const Rows& rows) {
+    InRounds<8, 8, OneBitRound, OneBitSse2>(rows);
 }
-AVX2_FN void FourPlaneAvx2(const RowIn& in, std::size_t i) {
-    InRounds<32, FourPlaneRound, FourPlaneSse2>(in, i, in.w / 8);
+AVX2_FN void TwoBitAvx2(const Rows& rows) {
+    InRounds<8, 4, TwoBitRound, TwoBitSse2>(rows);
 }
 #endif
 
-using RowDecoder = void (*)(const RowIn&, std::size_t);
+using RowsDecoder = void (*)(const Rows&);
 struct Decoders {
-    RowDecoder twoBit, oneBit, fourPlane;
+    RowsDecoder twoBit, oneBit, fourPlane;
 };
 
 Decoders DecodersOf(DecodePath path) {
@@ -432,10 +499,10 @@ Decoders DecodersOf(DecodePath path) {
 #endif
 #if defined(__SSE2__)
     case DecodePath::Sse2:
-        return {TwoBitSse2, OneBitSse2, FourPlaneSse2};
+        return {EachRow<TwoBitSse2>, EachRow<OneBitSse2>, EachRow<FourPlaneSse2>};
 #endif
     default:
-        return {TwoBitTables, OneBitTables, FourPlaneTables};
+        return {EachRow<TwoBitTables>, EachRow<OneBitTables>, EachRow<FourPlaneTables>};
     }
 }
 
@@ -460,26 +527,45 @@ bool Runs(DecodePath path) {
     return false;
 }
 
-void DecodeRowBy(const Decoders& d, std::span<const std::uint8_t> buffer, const ImageHeader& h,
-                 RowFamily f, int r, std::span<std::uint8_t> out) {
+void DecodeRowsBy(const Decoders& d, std::span<const std::uint8_t> buffer, const ImageHeader& h,
+                  RowFamily f, int first, int count, std::span<std::uint8_t> out,
+                  std::size_t stride) {
     const std::size_t w = static_cast<std::size_t>(std::max(h.width, 0));
-    std::uint8_t* dst = out.data();
-    const std::uint64_t rowAt = kHeaderBytes + static_cast<std::uint64_t>(r) * h.bytesPerRow;
-    if (r < 0 || r >= h.height || w == 0 || rowAt + h.bytesPerRow > buffer.size()) {
-        std::fill_n(dst, w, std::uint8_t{0});
-        return;
-    }
-    // Every byte read lies in [rowAt, rowAt + B), inside the buffer.
-    const RowIn in{buffer.data() + rowAt, w, BytesPerSlice(h.width), dst};
+    if (count <= 0 || w == 0) return;
+    const std::size_t n = static_cast<std::size_t>(count);
+    if (stride < w || (n - 1) * stride > out.size() || out.size() - (n - 1) * stride < w)
+        throw std::invalid_argument("DecodeRows: the output cannot hold the rows");
+    // The rows that lie wholly in the buffer are decoded; any other gives colour 0.
+    const long long held = CompleteRows(buffer, h);
+    const long long from = std::clamp<long long>(first, 0, held);
+    const long long to = std::clamp<long long>(static_cast<long long>(first) + count, from, held);
+    for (long long r = first; r < static_cast<long long>(first) + count; ++r)
+        if (r < from || r >= to)
+            std::fill_n(out.data() + static_cast<std::size_t>(r - first) * stride, w,
+                        std::uint8_t{0});
+    if (from == to) return;
+    // Every byte read lies in rows [from, to), inside the buffer.
+    const Rows rows{buffer.data() + kHeaderBytes + static_cast<std::size_t>(from) * h.bytesPerRow,
+                    h.bytesPerRow,
+                    out.data() + static_cast<std::size_t>(from - first) * stride,
+                    stride,
+                    static_cast<std::size_t>(to - from),
+                    w,
+                    BytesPerSlice(h.width)};
     switch (f) {
     case RowFamily::TwoBit:
-        return d.twoBit(in, 0);
+        return d.twoBit(rows);
     case RowFamily::OneBit:
-        return d.oneBit(in, 0);
+        return d.oneBit(rows);
     case RowFamily::FourPlane:
-        return d.fourPlane(in, 0);
+        return d.fourPlane(rows);
     }
-    std::fill_n(dst, w, std::uint8_t{0});
+}
+
+const Decoders& Best() {
+    // The widest path this processor runs, chosen once.
+    static const Decoders best = DecodersOf(DecodePaths().back());
+    return best;
 }
 
 } // namespace
@@ -505,15 +591,19 @@ const char* DecodePathName(DecodePath p) {
 
 void DecodeRow(std::span<const std::uint8_t> buffer, const ImageHeader& h, RowFamily f, int r,
                std::span<std::uint8_t> out) {
-    // The widest path this processor runs, chosen once.
-    static const Decoders best = DecodersOf(DecodePaths().back());
-    DecodeRowBy(best, buffer, h, f, r, out);
+    DecodeRowsBy(Best(), buffer, h, f, r, 1, out, static_cast<std::size_t>(std::max(h.width, 0)));
 }
 
-void DecodeRowWith(DecodePath path, std::span<const std::uint8_t> buffer, const ImageHeader& h,
-                   RowFamily f, int r, std::span<std::uint8_t> out) {
-    if (!Runs(path)) throw std::invalid_argument("DecodeRowWith: this processor lacks that path");
-    DecodeRowBy(DecodersOf(path), buffer, h, f, r, out);
+void DecodeRows(std::span<const std::uint8_t> buffer, const ImageHeader& h, RowFamily f, int first,
+                int count, std::span<std::uint8_t> out, std::size_t stride) {
+    DecodeRowsBy(Best(), buffer, h, f, first, count, out, stride);
+}
+
+void DecodeRowsWith(DecodePath path, std::span<const std::uint8_t> buffer, const ImageHeader& h,
+                    RowFamily f, int first, int count, std::span<std::uint8_t> out,
+                    std::size_t stride) {
+    if (!Runs(path)) throw std::invalid_argument("DecodeRowsWith: this processor lacks that path");
+    DecodeRowsBy(DecodersOf(path), buffer, h, f, first, count, out, stride);
 }
 
 // A buffer shorter than its header claims yields only its complete rows: a partial last row is
