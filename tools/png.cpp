@@ -318,21 +318,6 @@ void PrintInfo(const std::string& file, std::span<const std::uint8_t> bytes, int
               << " bytes, has " << bytes.size() << "\n";
 }
 
-render::Picture ToPicture(const tools::Rendered& r) {
-    render::Picture p;
-    p.width = r.width;
-    p.height = r.height;
-    p.rgba.resize(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height) * 4);
-    for (std::size_t i = 0; i < r.indices.size(); ++i) {
-        const pc::Rgb c = r.palette[r.indices[i] & 15];
-        p.rgba[i * 4 + 0] = c.r;
-        p.rgba[i * 4 + 1] = c.g;
-        p.rgba[i * 4 + 2] = c.b;
-        p.rgba[i * 4 + 3] = 255;
-    }
-    return p;
-}
-
 // How a picture goes to its file: a new file renamed over the name, or the file itself
 // written (which follows no link).
 enum class Writing { Renamed, InPlace };
@@ -365,8 +350,10 @@ void Export(const Options& o, const std::string& file, std::span<const std::uint
                                        rendered->palette);
     } else {
         // Each pixel as tall as the mode's screen showed it, so a circle stays round.
-        png = render::EncodePng(
-            render::ToDisplayShape(ToPicture(*rendered), gfx::ModeOf(driver, mode)->pixelAspect));
+        const int shownHeight =
+            std::max(1, static_cast<int>(rendered->height * rendered->pixelAspect + 0.5));
+        png = render::EncodeScreenPng(rendered->indices, rendered->width, rendered->height,
+                                      rendered->palette, shownHeight);
     }
     try {
         render::WriteFile(target.string(), png);

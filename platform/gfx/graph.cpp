@@ -254,14 +254,16 @@ void PutImage(std::int16_t x, std::int16_t y, std::span<const std::uint8_t> imag
     const std::size_t width = static_cast<std::size_t>(header->width);
     const bool straight =
         (op == CopyPut || op < XorPut || op > NotPut) && (FamilyColours(*family) & ~mask) == 0;
-    std::vector<std::uint8_t> row(straight ? 0 : width);
-    for (int r = 0; r < rows; ++r) {
-        std::uint8_t* dst = &s.Pixel(x, y + r);
-        if (straight) {
-            drawing::DecodeRow(image, *header, *family, r, std::span(dst, width));
-        } else {
+    if (straight && rows > 0) {
+        const std::size_t stride = static_cast<std::size_t>(s.width);
+        std::uint8_t* first = &s.Pixel(x, y);
+        drawing::DecodeRows(image, *header, *family, 0, rows,
+                            std::span(first, (rows - 1) * stride + width), stride);
+    } else {
+        std::vector<std::uint8_t> row(width);
+        for (int r = 0; r < rows; ++r) {
             drawing::DecodeRow(image, *header, *family, r, row);
-            CombineRow(dst, row.data(), width, op, mask);
+            CombineRow(&s.Pixel(x, y + r), row.data(), width, op, mask);
         }
     }
     s.Touch();
