@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -74,6 +75,60 @@ TEST(Samples, DecodeBackToThePixelsTheyWereCapturedFrom) {
         std::set<std::uint8_t> colours(s.screen.begin(), s.screen.end());
         EXPECT_GE(colours.size(), 2u);
     }
+}
+
+// Pieces of 8-connected pixels of colour `colour` in a sample's screen.
+int PiecesOf(const tools::SampleDrawing& s, std::uint8_t colour) {
+    std::vector<bool> seen(s.screen.size());
+    int pieces = 0;
+    for (std::size_t start = 0; start < s.screen.size(); ++start) {
+        if (s.screen[start] != colour || seen[start]) continue;
+        ++pieces;
+        std::vector<std::size_t> todo = {start};
+        seen[start] = true;
+        while (!todo.empty()) {
+            const std::size_t at = todo.back();
+            todo.pop_back();
+            const int x = static_cast<int>(at % s.width), y = static_cast<int>(at / s.width);
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= s.width || ny >= s.height) continue;
+                    const std::size_t n = static_cast<std::size_t>(ny * s.width + nx);
+                    if (s.screen[n] == colour && !seen[n]) {
+                        seen[n] = true;
+                        todo.push_back(n);
+                    }
+                }
+        }
+    }
+    return pieces;
+}
+
+// Each curve drawn without a break: as many pieces as it has branches on screen (the
+// folium's arms and loop all meet at the origin). Checked where the curve has a colour
+// of its own, apart from the axes (the bottom of the vertical one) and the caption.
+TEST(Samples, EveryCurveIsDrawnWithoutABreak) {
+    const std::map<std::string, int> branches = {
+        {"ELLISSE", 1}, {"IPERBOLE", 2}, {"PARABOLA", 1}, {"FOLIUM", 1},  {"CISSOIDE", 1},
+        {"CUBICA", 1},  {"LEMNISCA", 1}, {"CASSINI", 1},  {"CARDIOID", 1}};
+    std::set<std::string> checked;
+    for (const auto& s : Samples()) {
+        SCOPED_TRACE(s.name);
+        const std::uint8_t axes = s.screen[static_cast<std::size_t>((s.height - 1) * s.width + s.width / 2)];
+        std::set<std::uint8_t> others(s.screen.begin() + 12 * s.width, s.screen.end());
+        std::set<std::uint8_t> caption(s.screen.begin(), s.screen.begin() + 12 * s.width);
+        others.erase(0);
+        others.erase(axes);
+        for (const auto c : caption)
+            others.erase(c);
+        if (others.size() != 1) continue; // the curve shares a colour
+        const std::string curve = s.name.substr(0, s.name.find('.'));
+        ASSERT_TRUE(branches.count(curve));
+        EXPECT_EQ(PiecesOf(s, *others.begin()), branches.at(curve));
+        checked.insert(curve);
+    }
+    EXPECT_EQ(checked.size(), branches.size()) << "every curve checked somewhere";
 }
 
 TEST(Samples, TheNameListHoldsTheDrawingsAVgaShows) {
