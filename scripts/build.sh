@@ -11,7 +11,7 @@ targets=()
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --sanitize) dir="$root/build-sanitize"; extra+=(-DCURVEVIEW_SANITIZE=ON); shift ;;
-    --programs) extra+=(-DBUILD_TESTING=OFF -DCURVEVIEW_WERROR=OFF); targets=(--target curveview curveview-png curveview-samples); shift ;;
+    --programs) extra+=(-DBUILD_TESTING=OFF -DCURVEVIEW_WERROR=OFF); targets=(--target programs); shift ;;
     *) break ;;
   esac
 done
