@@ -44,10 +44,8 @@ install(FILES ${pkg_out}/copyright ${pkg_out}/changelog.gz DESTINATION ${CMAKE_I
 # holds, in their hicolor folders.
 install(FILES ${CMAKE_SOURCE_DIR}/data/curveview.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-if(EXISTS ${CMAKE_SOURCE_DIR}/data/icons)
-  install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
-    FILES_MATCHING PATTERN "*.png" PATTERN "*.svg")
-endif()
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
+  OPTIONAL FILES_MATCHING PATTERN "*.png" PATTERN "*.svg")
 # File managers: the drawings' MIME type and the thumbnailer that draws them.
 install(FILES ${CMAKE_SOURCE_DIR}/data/curveview.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
