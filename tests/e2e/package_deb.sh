@@ -89,8 +89,13 @@ root="$work/root"
 hc=()
 DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS | grep -q -- -fcf-protection ||
   hc+=(--nocfprotection)
-hardening-check "${hc[@]}" "$root"/usr/bin/* >"$work/hardening.log" 2>&1 ||
-  { cat "$work/hardening.log" >&2; fail "hardening-check failed"; }
+# A sanitizer build (or one with the hardening turned off) is no package build.
+if grep -qxE 'CURVEVIEW_(SANITIZE:BOOL=ON|HARDENING:BOOL=OFF)' "$build/CMakeCache.txt"; then
+  echo "note: this build tree is not hardened (sanitizers, or CURVEVIEW_HARDENING=OFF): no hardening-check"
+else
+  hardening-check "${hc[@]}" "$root"/usr/bin/* >"$work/hardening.log" 2>&1 ||
+    { cat "$work/hardening.log" >&2; fail "hardening-check failed"; }
+fi
 
 # The documents: the licence in Debian's machine-readable form, a changelog whose
 # newest entry is this version, manual pages that man can read compressed.

@@ -317,7 +317,8 @@ TEST_F(SamplesTool, RefusesARecordThatIsNotAnOrdinaryFile) {
 // later run with room makes the rest and leaves none alone.
 TEST_F(SamplesTool, AFullDiskLeavesNoFileItMadeUnknown) {
     if (std::system("unshare -m true 2>/dev/null") != 0)
-        GTEST_SKIP() << "cannot mount a small disk here (unshare -m needs root)";
+        GTEST_SKIP() << "cannot mount a small disk here (unshare -m needs root and, in a "
+                        "chroot, a root that is a mount point)";
     const fs::path disk = dir / "disk";
     fs::create_directories(disk);
     const std::string tool = "'" CURVEVIEW_BIN_DIR "/curveview-samples' " + Quoted(disk / "s");
