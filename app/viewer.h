@@ -10,7 +10,8 @@
 namespace app {
 
 struct ViewerState {
-    std::array<std::array<std::string, 3>, 2> MenuItems{}; // rows 3 and 4, columns 0 to 2
+    // rows 3 and 4, columns 0 to 2 (no "{}": clang 14 crashes on it in a static object)
+    std::array<std::array<std::string, 3>, 2> MenuItems;
     std::uint8_t MenuColumn = 1;
     std::uint8_t MenuRow = 4;
     std::uint8_t OutputLine = 2;

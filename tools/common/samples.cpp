@@ -77,16 +77,21 @@ std::vector<Curve> Curves() {
                  "FOLIUM DI CARTESIO  x^3 + y^3 = 6xy",
                  5,
                  4.2,
+                 // The curve is symmetric about y = x, the point at 1/t being the
+                 // mirror of the point at t: each half over t in [-0.7, 1] starts at
+                 // the origin at t = 0 and meets the other at (3, 3), so the loop
+                 // closes and both arms leave the origin, where t near infinity would
+                 // have stopped short of it.
                  {{[](double t) {
                        const double d = 1 + t * t * t;
                        return Point{6 * t / d, 6 * t * t / d};
                    },
-                   -0.62, 8.0},
+                   -0.7, 1.0},
                   {[](double t) {
                        const double d = 1 + t * t * t;
-                       return Point{6 * t / d, 6 * t * t / d};
+                       return Point{6 * t * t / d, 6 * t / d};
                    },
-                   -8.0, -1.45}}});
+                   -0.7, 1.0}}});
     c.push_back({"CISSOIDE",
                  'B',
                  "CISSOIDE DI DIOCLE  y^2 (4 - x) = x^3",
