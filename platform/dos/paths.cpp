@@ -194,9 +194,10 @@ std::vector<std::string> DosNamesOf(const std::vector<std::string>& names) {
         const std::string ext = DosCharacters(extPart, 3);
         unsigned& n = nextNumber[stem + '.' + ext];
         for (n = std::max(n, 1u); n <= kLastAliasNumber; ++n) {
-            const std::string number = "~" + std::to_string(n);
-            std::string alias = stem.substr(0, 8 - number.size()) + number;
-            if (!ext.empty()) alias += "." + ext;
+            const std::string number = std::to_string(n);
+            std::string alias(stem, 0, std::min(stem.size(), 7 - number.size()));
+            alias.append(1, '~').append(number);
+            if (!ext.empty()) alias.append(1, '.').append(ext);
             if (taken.insert(alias).second) {
                 out[i] = std::move(alias);
                 ++n;
