@@ -22,20 +22,6 @@ int g_searchResult = 0;
 // operation leaves nothing open for the next one.
 std::vector<int> g_openFiles;
 
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](char c) { return Upper(c); });
-    return out;
-}
-
-bool HasWildcard(std::string_view s) {
-    return s.find_first_of("?*") != std::string_view::npos;
-}
-
 // --- Folders ---
 
 // A large folder is read with a look at the host every so many names.
@@ -92,7 +78,7 @@ Matches LookUp(const std::string& linuxFolder, std::string_view wanted) {
     const FoundName found = FindInFolder(LinuxFolders(), linuxFolder, wanted);
     if (found.error != 0) return {DosFolderErrorOf(found.error), {}};
     if (!found.name || !IsOrdinaryFile(linuxFolder, *found.name, DT_UNKNOWN)) return {};
-    return {0, {Upper(wanted)}};
+    return {0, {DosUpperCase(wanted)}};
 }
 
 // The matches of several patterns of one folder in one pass over it, out[i] for
@@ -126,7 +112,7 @@ Matches Search(std::string_view pattern) {
     const auto [folder, namePattern] = SplitDosPath(pattern);
     const MappedPath mapped = MapDosFolder(folder, LinuxFolders());
     if (mapped.error != 0) return {mapped.error, {}};
-    if (!HasWildcard(namePattern)) return LookUp(mapped.path, namePattern);
+    if (!HasDosWildcard(namePattern)) return LookUp(mapped.path, namePattern);
     return std::move(MatchAll(mapped.path, {std::string(namePattern)}).front());
 }
 
@@ -145,27 +131,24 @@ std::optional<Matches> AnswerAnnounced(std::string_view pattern) {
         g_announced.clear();
         return std::nullopt;
     }
+    const auto [folder, namePattern] = SplitDosPath(pattern);
+    if (!it->answer && !HasDosWildcard(namePattern)) it->answer = Search(pattern);
     if (!it->answer) {
-        // One pass for every announced pattern of the same folder.
-        const std::string_view folder = SplitDosPath(pattern).folder;
+        // One pass for every announced pattern of the same folder not yet answered.
         std::vector<Announced*> group;
         std::vector<std::string> namePatterns;
         for (Announced& a : g_announced) {
             const auto parts = SplitDosPath(a.pattern);
-            if (a.answer || parts.folder != folder || !HasWildcard(parts.last)) continue;
+            if (a.answer || parts.folder != folder || !HasDosWildcard(parts.last)) continue;
             group.push_back(&a);
             namePatterns.emplace_back(parts.last);
         }
-        if (!HasWildcard(SplitDosPath(pattern).last)) {
-            it->answer = Search(pattern);
-        } else {
-            const MappedPath mapped = MapDosFolder(folder, LinuxFolders());
-            std::vector<Matches> answers =
-                mapped.error != 0 ? std::vector<Matches>(group.size(), Matches{mapped.error, {}})
-                                  : MatchAll(mapped.path, namePatterns);
-            for (std::size_t i = 0; i < group.size(); ++i)
-                group[i]->answer = std::move(answers[i]);
-        }
+        const MappedPath mapped = MapDosFolder(folder, LinuxFolders());
+        std::vector<Matches> answers =
+            mapped.error != 0 ? std::vector<Matches>(group.size(), Matches{mapped.error, {}})
+                              : MatchAll(mapped.path, namePatterns);
+        for (std::size_t i = 0; i < group.size(); ++i)
+            group[i]->answer = std::move(answers[i]);
     }
     Matches answer = std::move(*it->answer);
     g_announced.erase(it);

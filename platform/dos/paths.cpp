@@ -16,11 +16,6 @@ char Upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](char c) { return Upper(c); });
-    return out;
-}
 
 bool IsDosNameChar(char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
@@ -30,10 +25,6 @@ bool IsDosNameChar(char c) {
 bool IsPart(std::string_view part, std::size_t maxLength) {
     return !part.empty() && part.size() <= maxLength &&
            std::all_of(part.begin(), part.end(), IsDosNameChar);
-}
-
-bool HasWildcard(std::string_view s) {
-    return s.find_first_of("?*") != std::string_view::npos;
 }
 
 // One part (name or extension) of the DOS match.
@@ -111,6 +102,16 @@ std::string_view WithoutDrive(std::string_view dosPath) {
 
 } // namespace
 
+std::string DosUpperCase(std::string_view name) {
+    std::string out(name);
+    std::transform(out.begin(), out.end(), out.begin(), [](char c) { return Upper(c); });
+    return out;
+}
+
+bool HasDosWildcard(std::string_view pattern) {
+    return pattern.find_first_of("?*") != std::string_view::npos;
+}
+
 bool IsDosName(std::string_view name) {
     const auto [base, ext] = SplitAtDot(name);
     if (!IsPart(base, 8)) return false;
@@ -168,13 +169,13 @@ std::vector<std::string> DosNamesOf(const std::vector<std::string>& names) {
     // Names DOS could hold stay themselves unless another name upper-cases the same.
     std::unordered_map<std::string, int> spellings;
     for (const auto& name : names)
-        if (IsSeenName(name) && IsDosName(name)) ++spellings[Upper(name)];
+        if (IsSeenName(name) && IsDosName(name)) ++spellings[DosUpperCase(name)];
     std::unordered_set<std::string> taken;
     std::vector<std::size_t> aliased;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (!IsSeenName(names[i])) continue;
         if (IsDosName(names[i])) {
-            std::string upper = Upper(names[i]);
+            std::string upper = DosUpperCase(names[i]);
             if (spellings[upper] == 1) {
                 taken.insert(upper);
                 out[i] = std::move(upper);
@@ -214,7 +215,7 @@ std::optional<std::string> FindDosName(const std::vector<std::string>& names,
         for (const auto& name : names)
             if (name == wanted) return name;
     const std::vector<std::string> dosNames = DosNamesOf(names);
-    const std::string upper = Upper(wanted);
+    const std::string upper = DosUpperCase(wanted);
     for (std::size_t i = 0; i < names.size(); ++i)
         if (!dosNames[i].empty() && dosNames[i] == upper) return names[i];
     return std::nullopt;
@@ -257,7 +258,7 @@ FoundName FindInFolder(const FolderAccess& access, const std::string& linuxFolde
     // The exact spelling needs no read of the folder.
     if (IsDosName(wanted) && access.holds(linuxFolder, std::string(wanted)))
         return {0, std::string(wanted)};
-    if (HasWildcard(wanted)) {
+    if (HasDosWildcard(wanted)) {
         // No DOS name holds a wildcard; the folder's error still counts.
         const FolderListing listing = access.list(linuxFolder, NameSieve({}));
         return {listing.error, std::nullopt};
@@ -269,7 +270,7 @@ FoundName FindInFolder(const FolderAccess& access, const std::string& linuxFolde
     for (auto& e : listing.entries)
         names.push_back(std::move(e.name));
     const std::vector<std::string> dosNames = DosNamesOf(names);
-    const std::string upper = Upper(wanted);
+    const std::string upper = DosUpperCase(wanted);
     for (std::size_t i = 0; i < names.size(); ++i)
         if (!dosNames[i].empty() && dosNames[i] == upper) return {0, std::move(names[i])};
     return {0, std::nullopt};

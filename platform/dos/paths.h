@@ -29,6 +29,11 @@ inline constexpr int kDriveNotReady = 150 + 2;
 // each a letter, a digit or one of ! # $ % & ' ( ) - @ ^ _ ` { } ~.
 bool IsDosName(std::string_view name);
 
+// The letters a to z of a name upper-cased, as DOS keeps names.
+std::string DosUpperCase(std::string_view name);
+// True for a pattern that holds a wildcard, "?" or "*".
+bool HasDosWildcard(std::string_view pattern);
+
 // The DOS directory-search match of one name against one pattern: name and extension
 // (split at the first ".") matched apart, case ignored; "?" matches one character, or
 // none at a part's end; "*" matches the rest of its part.
