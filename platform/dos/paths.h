@@ -83,9 +83,11 @@ std::optional<std::string> FindDosName(const std::vector<std::string>& names,
                                        std::string_view wanted);
 
 // Which Linux names a search for some patterns must read to know every DOS name that
-// could match one of them: names whose DOS extension matches a pattern's extension,
-// and, for a pattern whose stem holds no "~" and no wildcard (no alias can match it),
-// only the names that match it themselves, but for case. Dot-files never.
+// matches one of them: names whose DOS extension matches a pattern's extension (the
+// DOS names of such names are those of the whole folder), and, for a pattern whose stem
+// holds no "~" and no wildcard (no alias can match it), only the names that match it
+// themselves, but for case (enough to tell whether one of them stays itself). Dot-files
+// never.
 class NameSieve {
   public:
     explicit NameSieve(const std::vector<std::string>& patterns);

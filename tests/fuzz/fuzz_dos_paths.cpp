@@ -194,8 +194,8 @@ std::optional<std::string> ReferenceFind(const std::vector<std::string>& names,
 }
 
 // The DOS names of the whole folder, and what a search for `pattern` keeps of it: every name
-// whose DOS name could match, and the names it keeps decide each other's DOS names as the
-// whole folder does.
+// whose DOS name matches, and among the names it keeps, the same matches with the same DOS
+// names as in the whole folder.
 void CheckDosNames(std::string_view pattern, const std::vector<std::string>& names) {
     const auto dos = dos::DosNamesOf(names);
     Check(dos == ReferenceDosNames(names), "DosNamesOf disagrees with the alias rule");
@@ -210,17 +210,31 @@ void CheckDosNames(std::string_view pattern, const std::vector<std::string>& nam
     Check(std::equal(dos.begin(), dos.end(), again.rbegin()), "the aliases depend on the order");
 
     const dos::NameSieve sieve({std::string(pattern)});
+    const auto matches = [&](const std::string& d) {
+        return !d.empty() && dos::MatchesDosPattern(pattern, d);
+    };
     std::vector<std::string> kept, keptDos;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const bool keeps = sieve.Keeps(names[i]);
-        if (!dos[i].empty() && dos::MatchesDosPattern(pattern, dos[i]))
+        if (matches(dos[i]))
             Check(keeps, "the sieve drops a name that matches", static_cast<long long>(i));
         if (keeps) {
             kept.push_back(names[i]);
             keptDos.push_back(dos[i]);
         }
     }
-    Check(dos::DosNamesOf(kept) == keptDos, "the kept names get other DOS names than in the folder");
+    const auto fromKept = dos::DosNamesOf(kept);
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        Check(matches(fromKept[k]) == matches(keptDos[k]),
+              "among the kept names, another one matches", static_cast<long long>(k));
+        if (matches(keptDos[k]))
+            Check(fromKept[k] == keptDos[k], "a match gets another DOS name among the kept names",
+                  static_cast<long long>(k));
+    }
+    // A pattern that an alias can match keeps whole groups of names: all DOS names agree.
+    if (std::string_view(pattern).substr(0, pattern.find('.')).find_first_of("~?*") !=
+        std::string_view::npos)
+        Check(fromKept == keptDos, "the kept names get other DOS names than in the folder");
 }
 
 void CheckMapping(std::string_view dosPath, const std::vector<std::string>& names,
