@@ -5,6 +5,7 @@
 #include "graphics/compat.h"
 #include "platform/dos/files.h"
 #include "platform/dos/runtime_error.h"
+#include "platform/gfx/adapters.h"
 #include "platform/gfx/graph.h"
 
 #include <new>
@@ -15,7 +16,8 @@ namespace {
 
 // The drivers whose opening goes through the CGA driver in its mode 1 first.
 bool NeedsCgaStep(std::int16_t driver) {
-    return driver == 3 || driver == 4 || driver == 5 || driver == 6 || driver == 9 || driver == 10;
+    const gfx::AdapterInfo* a = gfx::AdapterOf(driver);
+    return a && a->opensThroughCga;
 }
 
 // A name with a wildcard would let the existence test match some other file.

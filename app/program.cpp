@@ -9,9 +9,17 @@
 namespace app {
 namespace {
 
-// Every piece of state back at its start value, so that one process can run the
-// program many times.
-void ResetEverything() {
+void ShutDown() {
+    gfx::CloseGraph();
+    dos::ClearWindow();
+    console::SetCursorVisible(true);
+    dos::Halt(0);
+}
+
+} // namespace
+
+void BeginRun(pc::Machine& machine, pc::Host& host) {
+    pc::Attach(machine, host);
     // The console's own start, the first step of start-up, resets it.
     dos::ResetFiles();
     gfx::ResetGraph();
@@ -29,15 +37,6 @@ void StartUp() {
     console::InitConsoleColours();
     InitMenu();
 }
-
-void ShutDown() {
-    gfx::CloseGraph();
-    dos::ClearWindow();
-    console::SetCursorVisible(true);
-    dos::Halt(0);
-}
-
-} // namespace
 
 void InitMenu() {
     auto& v = Viewer();
@@ -78,10 +77,9 @@ void RunMainLoop() {
 }
 
 int RunProgram(pc::Machine& machine, pc::Host& host) {
-    pc::Attach(machine, host);
     pc::ProgramEnd end;
     try {
-        ResetEverything();
+        BeginRun(machine, host);
         StartUp();
         AskDrawingDir();
         DrawMenuScreen();

@@ -10,7 +10,8 @@
 namespace app {
 
 struct ViewerState {
-    std::array<std::array<std::string, 3>, 2> MenuItems{}; // rows 3 and 4, columns 0 to 2
+    // rows 3 and 4, columns 0 to 2 (no "{}": clang 14 crashes on it in a static object)
+    std::array<std::array<std::string, 3>, 2> MenuItems;
     std::uint8_t MenuColumn = 1;
     std::uint8_t MenuRow = 4;
     std::uint8_t OutputLine = 2;
@@ -23,6 +24,14 @@ ViewerState& Viewer();
 // Runs the whole program on the machine and host, from start-up to its end, and
 // returns the exit code. Every piece of state starts afresh, so it can run many times.
 int RunProgram(pc::Machine& machine, pc::Host& host);
+
+// The start of every run, whoever runs it (the program, its tests, benchmarks and
+// fuzzers): the program's state on the machine and host, every piece of it at its start
+// value. The machine's adapter and keyboard are the caller's.
+void BeginRun(pc::Machine& machine, pc::Host& host);
+// Start-up in its fixed order: the console, the library's font and drivers, the
+// console colours and InitMenu, which detects the adapter.
+void StartUp();
 
 void InitMenu();
 void RunMainLoop();

@@ -7,6 +7,7 @@
 #include "graphics/adapter.h"
 #include "platform/dos/console.h"
 #include "platform/dos/files.h"
+#include "platform/gfx/adapters.h"
 #include "platform/gfx/graph.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
@@ -88,15 +89,9 @@ inline void WriteFile(const std::string& path, const std::vector<std::uint8_t>& 
 // The console and the graphics state as the program has them after start-up, with the
 // menu on the screen.
 inline void StartViewer(pc::Machine& m, pc::Host& h, int adapter = 9) {
-    m.adapter = adapter;
-    pc::Attach(m, h);
-    dos::ResetFiles();
-    dos::StartConsole();
-    gfx::ResetGraph();
-    graphics::ResetGraphicsState();
-    app::Viewer() = app::ViewerState{};
-    console::InitConsoleColours();
-    app::InitMenu();
+    gfx::InstallAdapter(m, adapter);
+    app::BeginRun(m, h);
+    app::StartUp();
     app::DrawMenuScreen();
 }
 

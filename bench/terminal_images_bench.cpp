@@ -18,7 +18,7 @@ namespace {
 // A drawing-like screen: a frame, a few curves and lines in rare colours on black.
 pc::Screen Sample(int w, int h) {
     pc::Screen s;
-    pc::EnterGraphics(s, w, h, 9, h == 480 ? 2 : 1);
+    pc::EnterGraphics(s, w, h, pc::TubePixelAspect(w, h));
     for (int x = 0; x < w; ++x)
         s.Pixel(x, 0) = s.Pixel(x, h - 1) = 15;
     for (int y = 0; y < h; ++y)

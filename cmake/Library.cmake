@@ -32,6 +32,7 @@ function(curveview_test name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
-    CURVEVIEW_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CURVEVIEW_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+    CURVEVIEW_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CURVEVIEW_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+    CURVEVIEW_VERSION="${PROJECT_VERSION}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()

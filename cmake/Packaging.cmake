@@ -1,33 +1,85 @@
 # What `cmake --install` puts in the prefix and how CPack makes the Debian package.
-# Only the three programs and their manual pages are installed: the libraries are
+# The three programs, their manual pages (compressed), the licence as a Debian
+# copyright file, the changelog, the desktop entry with its icons, and the
+# thumbnailer and MIME type that let file managers show drawings: the libraries are
 # static and the tests stay in the build tree.
 include(GNUInstallDirs)
 
-install(FILES
-  ${CMAKE_SOURCE_DIR}/man/curveview.1
-  ${CMAKE_SOURCE_DIR}/man/curveview-png.1
-  ${CMAKE_SOURCE_DIR}/man/curveview-samples.1
-  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Who answers for the package. A distribution sets its own; DEBFULLNAME and DEBEMAIL,
+# the variables Debian's own tools read, give the default when they are set.
+if(DEFINED ENV{DEBFULLNAME} AND DEFINED ENV{DEBEMAIL})
+  set(maintainer_default "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+else()
+  set(maintainer_default "The curveview developers <curveview-devel@lists.curveview.org>")
+endif()
+set(CURVEVIEW_MAINTAINER "${maintainer_default}" CACHE STRING
+  "The package's maintainer, as Name <address>")
+
+set(pkg_out ${CMAKE_BINARY_DIR}/packaging)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/debian/copyright.in ${pkg_out}/copyright @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/debian/changelog.in ${pkg_out}/changelog @ONLY)
+
+# Manual pages and the changelog go compressed, without a name or time stamp in the
+# gzip header, so that the same sources give the same package.
+set(gzipped "")
+foreach(page curveview curveview-png curveview-samples)
+  list(APPEND gz_inputs ${CMAKE_SOURCE_DIR}/man/${page}.1)
+  list(APPEND gz_outputs ${pkg_out}/${page}.1.gz)
+endforeach()
+list(APPEND gz_inputs ${pkg_out}/changelog)
+list(APPEND gz_outputs ${pkg_out}/changelog.gz)
+foreach(input output IN ZIP_LISTS gz_inputs gz_outputs)
+  add_custom_command(OUTPUT ${output}
+    COMMAND gzip -9nc ${input} > ${output}
+    DEPENDS ${input} VERBATIM)
+  list(APPEND gzipped ${output})
+endforeach()
+add_custom_target(compressed_docs ALL DEPENDS ${gzipped})
+
+install(FILES ${pkg_out}/curveview.1.gz ${pkg_out}/curveview-png.1.gz
+  ${pkg_out}/curveview-samples.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${pkg_out}/copyright ${pkg_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The desktop: the entry that starts the window, and whatever icons data/icons/
+# holds, in their hicolor folders.
+install(FILES ${CMAKE_SOURCE_DIR}/data/curveview.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
+  OPTIONAL FILES_MATCHING PATTERN "*.png" PATTERN "*.svg")
+# File managers: the drawings' MIME type and the thumbnailer that draws them.
+install(FILES ${CMAKE_SOURCE_DIR}/data/curveview.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+install(FILES ${CMAKE_SOURCE_DIR}/data/curveview.thumbnailer
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 
 set(CPACK_PACKAGE_NAME curveview)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "curveview developers")
-set(CPACK_PACKAGE_CONTACT "curveview developers <curveview@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Viewer of old DOS drawings of conics, cubics and quartics")
+set(CPACK_PACKAGE_VENDOR "The curveview developers")
+set(CPACK_PACKAGE_CONTACT "${CURVEVIEW_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer of old DOS drawings of conics, cubics and quartics")
+# CPack puts the summary first and indents each line of this; an empty line
+# becomes the " ." that separates paragraphs.
 set(CPACK_PACKAGE_DESCRIPTION [=[
 curveview lists and shows the drawing files of plane curves saved by old DOS
 plotting programs, in Italian, as the PC showed them: it emulates the PC's
 text screen, graphics adapters (CGA, MCGA, EGA, VGA, Hercules, PC 3270),
 keyboard and DOS file services, and shows them in an SDL2 window or in the
-terminal. curveview-samples makes sample drawings; curveview-png renders
-drawings to PNG pictures.]=])
+terminal.
+
+curveview-samples makes sample drawings; curveview-png renders drawings to
+PNG pictures, and file managers show each drawing's picture as its
+thumbnail.]=])
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CURVEVIEW_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Folders as Debian wants them (rwxr-xr-x), whatever the umask of the build.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # dpkg-shlibdeps finds the libraries linked (SDL2, ncursesw, libpng, zlib,
 # libhersheyfont, libstdc++, libc); what is read or loaded at run time it cannot see:
 # the triplex stroked font, the code page 437 console fonts, and libchafa, which the

@@ -53,9 +53,7 @@ std::vector<std::uint8_t> Take(const Shot& shot) {
     hosts::HeadlessHost host;
     shot.keys(host);
     std::optional<render::Picture> last;
-    host.onWait = [&](const pc::Machine& m, int) {
-        last = render::ToDisplayShape(render::RenderScreen(m.screen));
-    };
+    host.onWait = [&](const pc::Machine& m, int) { last = render::ScreenAtItsShape(m.screen); };
     try {
         const int code = app::RunProgram(machine, host);
         throw std::runtime_error("the viewer ended (exit code " + std::to_string(code) + ": " +

@@ -11,11 +11,10 @@
 
 namespace drawing {
 
+// How a row of pixels is packed; which driver and mode uses which family is the graphics
+// library's table of modes.
 enum class RowFamily { TwoBit, OneBit, FourPlane };
 
-// The row family of a driver and mode, none for drivers 6, 8 and unknown ones. Drivers of one
-// layout answer for any mode; CGA (1) and MCGA (2) give none for a mode they lack.
-std::optional<RowFamily> FamilyOf(int driver, int mode);
 const char* FamilyName(RowFamily f);
 
 struct ImageHeader {
@@ -38,6 +37,23 @@ std::uint8_t PixelAt(std::span<const std::uint8_t> buffer, const ImageHeader& h,
 // a whole row at a time.
 void DecodeRow(std::span<const std::uint8_t> buffer, const ImageHeader& h, RowFamily f, int r,
                std::span<std::uint8_t> out);
+
+// Rows first to first + count - 1, row k into out[k x stride] on (W colours each; the bytes
+// between rows are left alone); out holds at least (count - 1) x stride + W bytes, stride is
+// at least W (else std::invalid_argument). Each row as DecodeRow gives it.
+void DecodeRows(std::span<const std::uint8_t> buffer, const ImageHeader& h, RowFamily f, int first,
+                int count, std::span<std::uint8_t> out, std::size_t stride);
+
+// The ways of decoding rows: by tables of spread bytes (any processor), 16 pixels at a time
+// with SSE2, or 32 and more with AVX2. DecodeRow and DecodeRows take the widest this
+// processor runs; every path gives the same colours.
+enum class DecodePath { Tables, Sse2, Avx2 };
+std::vector<DecodePath> DecodePaths(); // those this build and processor run, widest last
+const char* DecodePathName(DecodePath p);
+// DecodeRows by the given path; std::invalid_argument for one not in DecodePaths().
+void DecodeRowsWith(DecodePath path, std::span<const std::uint8_t> buffer, const ImageHeader& h,
+                    RowFamily f, int first, int count, std::span<std::uint8_t> out,
+                    std::size_t stride);
 
 // Rows wholly present in the buffer: a short buffer yields only what it holds.
 int CompleteRows(std::span<const std::uint8_t> buffer, const ImageHeader& h);

@@ -1,8 +1,7 @@
 #include "graphics/adapter.h"
 
+#include "platform/gfx/adapters.h"
 #include "platform/gfx/graph.h"
-
-#include <cmath>
 
 namespace graphics {
 
@@ -37,29 +36,15 @@ void SetDrawingMode(std::int16_t mode) {
     // A closed library reports here and the program ends; a refused mode leaves the
     // screen, and so the factors, those of the mode before.
     gfx::SetGraphMode(g.CurrentMode);
-    g.CharSizeX = CharSizeFactor(gfx::GetMaxX());
-    g.CharSizeY = CharSizeFactor(gfx::GetMaxY());
+    g.CharSizeX = gfx::CharSizeFactor(gfx::GetMaxX());
+    g.CharSizeY = gfx::CharSizeFactor(gfx::GetMaxY());
 }
 
 void SelectPromptFont() {
     const auto& g = Graphics();
-    if (UsesBitmapPromptFont(gfx::GetMaxY())) {
-        gfx::SetTextStyle(0, 0, 1);
-        return;
-    }
-    gfx::SetTextStyle(1, 0, 1);
-    gfx::SetUserCharSize(g.CharSizeX, 96, g.CharSizeY, 60);
-}
-
-std::int16_t CharSizeFactor(std::int16_t maxCoordinate) {
-    // The sum wraps as a 16-bit value; n / 10.0 is exact at every half, and
-    // lround rounds halves away from zero. |result| <= 3277 fits 16 bits.
-    const auto sum = static_cast<std::int16_t>(maxCoordinate + 1);
-    return static_cast<std::int16_t>(std::lround(sum / 10.0));
-}
-
-bool UsesBitmapPromptFont(std::int16_t maxY) {
-    return maxY <= 200;
+    const gfx::PromptStyle p = gfx::PromptStyleFor(gfx::GetMaxY(), g.CharSizeX, g.CharSizeY);
+    gfx::SetTextStyle(p.font, 0, 1);
+    if (p.font == 1) gfx::SetUserCharSize(p.multX, p.divX, p.multY, p.divY);
 }
 
 } // namespace graphics

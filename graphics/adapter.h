@@ -19,10 +19,4 @@ void OpenDriver(std::int16_t driver);
 void SetDrawingMode(std::int16_t mode);
 void SelectPromptFont();
 
-// (n + 1) / 10 as a real division, rounded half away from zero, as a 16-bit value.
-std::int16_t CharSizeFactor(std::int16_t maxCoordinate);
-
-// True when a screen whose largest y is maxY takes the bitmap prompt font (signed compare).
-bool UsesBitmapPromptFont(std::int16_t maxY);
-
 } // namespace graphics

@@ -18,12 +18,21 @@ for list in "${lists[@]}"; do
   done < "$file"
 done
 if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
+  echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
   sudo=""
   if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
   # console-data asks about keymaps; answer nothing. Another install running at the same
-  # time is waited for, not taken for a failure.
+  # time is waited for, not taken for a failure. apt's own lines go to a log, shown
+  # when it fails.
   apt=(apt-get -o DPkg::Lock::Timeout=900)
-  $sudo env DEBIAN_FRONTEND=noninteractive "${apt[@]}" update -qq
-  $sudo env DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+  log=$(mktemp)
+  if ! { $sudo env DEBIAN_FRONTEND=noninteractive "${apt[@]}" update -qq &&
+    $sudo env DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq --no-install-recommends \
+      "${missing[@]}"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    echo "deps.sh: the packages could not be installed" >&2
+    exit 1
+  fi
+  rm -f "$log"
 fi

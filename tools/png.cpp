@@ -1,18 +1,30 @@
-// curveview-png: renders drawing files to PNG pictures as the viewer shows them.
+// curveview-png: renders drawing files to PNG pictures as the viewer shows them, one
+// each, as one contact sheet of them all, or as a thumbnail of one.
 #include "platform/render/png.h"
 #include "drawing/image.h"
 #include "drawing/names.h"
+#include "graphics/compat.h"
+#include "platform/gfx/adapters.h"
+#include "platform/gfx/graph.h"
+#include "platform/machine/cp437.h"
 #include "platform/render/render.h"
+#include "tools/common/name_list.h"
 #include "tools/common/render_drawing.h"
+#include "tools/common/sheet.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -20,13 +32,28 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uintmax_t kLargestDrawing = 65535;
+constexpr int kDefaultColumns = 4;
+constexpr int kDefaultTile = 320;
+constexpr int kWidestSheet = 32768;
+constexpr int kLargestSize = 16384;
 
 const char* const kUsage =
     "Usage: curveview-png [options] FILE...\n"
+    "       curveview-png --sheet OUT.png [--columns N] [--tile W] [options] FILE...\n"
+    "       curveview-png --size N [options] IN OUT\n"
     "Renders drawing files as the viewer shows them, one PNG per file, named after\n"
-    "the file with \".png\" appended.\n"
+    "the file with \".png\" appended; or all of them in one contact sheet; or one\n"
+    "as a thumbnail.\n"
     "\n"
     "  -o, --output DIR   write the pictures into DIR (default: the current folder)\n"
+    "      --sheet OUT    one picture OUT of all the drawings in a grid, in the order\n"
+    "                     given, each with its name, adapter and mode; a name-list\n"
+    "                     file (.FIL) stands for the drawings it names\n"
+    "      --columns N    tiles in a row of the sheet (default 4)\n"
+    "      --tile W       a tile's width in pixels, 32 to 4096 (default 320)\n"
+    "      --size N       one picture OUT of the drawing IN at its display shape,\n"
+    "                     its longer side N pixels (1 to 16384); an existing OUT is\n"
+    "                     replaced only when empty or with --force\n"
     "      --driver D     the drawing's driver, for a name that does not say it\n"
     "      --mode M       the drawing's mode, for a name that does not say it\n"
     "      --raw          one PNG pixel per drawing pixel, as a palette PNG whose\n"
@@ -40,6 +67,10 @@ const char* const kUsage =
 
 struct Options {
     fs::path output = ".";
+    std::optional<std::string> sheet;
+    std::optional<int> columns;
+    std::optional<int> tile;
+    std::optional<int> size;
     std::optional<int> driver;
     std::optional<int> mode;
     bool raw = false;
@@ -85,6 +116,14 @@ Options Parse(int argc, char** argv) {
             o.driver = ParseNumber(a, value(a));
         } else if (a == "--mode") {
             o.mode = ParseNumber(a, value(a));
+        } else if (a == "--sheet") {
+            o.sheet = value(a);
+        } else if (a == "--columns") {
+            o.columns = ParseNumber(a, value(a));
+        } else if (a == "--tile") {
+            o.tile = ParseNumber(a, value(a));
+        } else if (a == "--size") {
+            o.size = ParseNumber(a, value(a));
         } else if (a == "--raw") {
             o.raw = true;
         } else if (a == "-f" || a == "--force") {
@@ -103,6 +142,24 @@ Options Parse(int argc, char** argv) {
     }
     if (o.driver.has_value() != o.mode.has_value()) UsageError("--driver and --mode go together");
     if (o.files.empty()) UsageError("no drawing file given");
+    if (o.sheet) {
+        if (o.sheet->empty()) UsageError("--sheet wants a file name");
+        if (o.raw) UsageError("--sheet and --raw do not go together");
+        if (o.size) UsageError("--sheet and --size do not go together");
+        if (o.columns && *o.columns < 1) UsageError("--columns wants at least 1");
+        if (o.tile && (*o.tile < 32 || *o.tile > 4096)) UsageError("--tile wants 32 to 4096");
+        if (static_cast<long long>(o.columns.value_or(kDefaultColumns)) *
+                o.tile.value_or(kDefaultTile) >
+            kWidestSheet)
+            UsageError("a sheet of more than 32,768 pixels across");
+    } else if (o.columns || o.tile) {
+        UsageError(std::string(o.columns ? "--columns" : "--tile") + " goes with --sheet");
+    }
+    if (o.size) {
+        if (*o.size < 1 || *o.size > kLargestSize) UsageError("--size wants 1 to 16384");
+        if (o.raw || o.info) UsageError("--size goes with neither --raw nor --info");
+        if (o.files.size() != 2) UsageError("--size wants one drawing and one picture, IN OUT");
+    }
     return o;
 }
 
@@ -127,11 +184,77 @@ struct Failure {
     std::string reason;
 };
 
+// One drawing to do: a file given, or a name in a name-list file.
+struct Entry {
+    std::string file;   // as messages name it
+    std::string name;   // the name whose last two characters give the driver and mode
+    std::string label;  // code page 437, beneath its tile on a sheet
+    std::string folder; // for a name from a list: the list's folder, where it is looked for
+    bool fromList = false;
+    std::string failure; // set when the list itself could not be read
+};
+
+// A name from the command line in the PC's font: a character it lacks shows as "?".
+std::string Cp437Label(std::string_view utf8) {
+    std::string out;
+    while (!utf8.empty()) {
+        const pc::Utf8Step step = pc::DecodeUtf8(utf8);
+        const std::size_t used = std::max<std::size_t>(step.length, 1);
+        const auto b = step.ch ? pc::UnicodeToCp437(*step.ch) : std::nullopt;
+        out.push_back(b && *b >= 0x20 ? static_cast<char>(*b) : '?');
+        utf8.remove_prefix(std::min(used, utf8.size()));
+    }
+    return out;
+}
+
+Entry FileEntry(const std::string& file) {
+    Entry e;
+    e.file = file;
+    e.name = fs::path(file).filename().string();
+    e.label = Cp437Label(e.name);
+    return e;
+}
+
+// The files given; on a sheet, a name-list file stands for the names it holds.
+std::vector<Entry> Entries(const Options& o) {
+    std::vector<Entry> entries;
+    for (const std::string& file : o.files) {
+        const std::string name = fs::path(file).filename().string();
+        if (!o.sheet || !drawing::IsNameList(name)) {
+            entries.push_back(FileEntry(file));
+            continue;
+        }
+        std::vector<std::string> names;
+        try {
+            names = tools::ReadNameList(file);
+        } catch (const std::runtime_error& e) {
+            Entry failed = FileEntry(file);
+            failed.failure = e.what();
+            entries.push_back(std::move(failed));
+            continue;
+        }
+        const std::string folder = fs::path(file).parent_path().string();
+        for (const std::string& listed : names) {
+            Entry e;
+            // The list's bytes are the PC's own characters.
+            e.label = listed.empty() ? "(an empty line)" : listed;
+            e.file = file + ": " + e.label;
+            e.name = listed;
+            e.folder = folder;
+            e.fromList = true;
+            entries.push_back(std::move(e));
+        }
+    }
+    return entries;
+}
+
 std::vector<std::uint8_t> ReadDrawingFile(const std::string& path) {
+    try {
+        tools::CheckOrdinaryFile(path);
+    } catch (const std::runtime_error& e) {
+        throw Failure{e.what()};
+    }
     std::error_code ec;
-    const auto status = fs::status(path, ec);
-    if (ec || !fs::exists(status)) throw Failure{"no such file"};
-    if (!fs::is_regular_file(status)) throw Failure{"not an ordinary file"};
     const auto size = fs::file_size(path, ec);
     if (ec) throw Failure{"cannot read its size: " + ec.message()};
     // The viewer reads a drawing into one block of at most 65,535 bytes.
@@ -147,39 +270,77 @@ std::vector<std::uint8_t> ReadDrawingFile(const std::string& path) {
     return bytes;
 }
 
-void PrintInfo(const std::string& file, std::span<const std::uint8_t> bytes, int driver, int mode) {
-    const auto family = drawing::FamilyOf(driver, mode);
-    if (!family)
-        throw Failure{"no such mode on this adapter (driver " + std::to_string(driver) + ", mode " +
-                      std::to_string(mode) + ")"};
-    const auto header = drawing::ReadHeader(bytes, *family);
-    if (!header) throw Failure{"shorter than its 4-byte header"};
-    std::cout << Shown(file) << ": " << header->width << " x " << header->height << ", "
-              << drawing::FamilyName(*family) << ", needs " << header->bytesNeeded << " bytes, has "
-              << bytes.size() << "\n";
+struct Drawing {
+    std::vector<std::uint8_t> bytes;
+    int driver = 0;
+    int mode = 0;
+};
+
+// The file's driver and mode, then its bytes, or the Failure that says why there are
+// none; the driver and mode are in `d` once the name has given them.
+void Load(const Options& o, const Entry& e, Drawing& d) {
+    if (!e.failure.empty()) throw Failure{e.failure};
+    d.driver = o.driver ? *o.driver : drawing::DriverFromName(e.name);
+    d.mode = o.mode ? *o.mode : drawing::ModeFromName(e.name);
+    if (!gfx::Detectable(d.driver))
+        throw Failure{"driver " + std::to_string(d.driver) + (o.driver ? "" : " from its name") +
+                      " has no adapter the viewer shows"};
+    std::string path = e.file;
+    if (e.fromList) {
+        try {
+            path = tools::FindInFolder(e.folder, e.name);
+        } catch (const std::runtime_error& error) {
+            throw Failure{error.what()};
+        }
+    }
+    d.bytes = ReadDrawingFile(path);
 }
 
-render::Picture ToPicture(const tools::Rendered& r) {
-    render::Picture p;
-    p.width = r.width;
-    p.height = r.height;
-    p.rgba.resize(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height) * 4);
-    for (std::size_t i = 0; i < r.indices.size(); ++i) {
-        const pc::Rgb c = r.palette[r.indices[i] & 15];
-        p.rgba[i * 4 + 0] = c.r;
-        p.rgba[i * 4 + 1] = c.g;
-        p.rgba[i * 4 + 2] = c.b;
-        p.rgba[i * 4 + 3] = 255;
-    }
-    return p;
+// The adapter and mode as a sheet shows them, "" for a mode no adapter has: the one
+// place that reads their facts.
+std::string ModeLine(int driver, int mode) {
+    const auto info = gfx::ModeOf(driver, mode);
+    if (!info) return "";
+    return graphics::AdapterName(static_cast<std::int16_t>(driver)) + " mode " +
+           std::to_string(mode) + ", " + std::to_string(info->width) + " x " +
+           std::to_string(info->height);
+}
+
+void PrintInfo(const std::string& file, std::span<const std::uint8_t> bytes, int driver, int mode) {
+    const gfx::ModeInfo* screen = gfx::ModeOf(driver, mode);
+    if (!screen)
+        throw Failure{"no such mode on this adapter (driver " + std::to_string(driver) + ", mode " +
+                      std::to_string(mode) + ")"};
+    const auto header = drawing::ReadHeader(bytes, screen->family);
+    if (!header) throw Failure{"shorter than its 4-byte header"};
+    std::cout << Shown(file) << ": " << header->width << " x " << header->height << ", "
+              << drawing::FamilyName(screen->family) << ", needs " << header->bytesNeeded
+              << " bytes, has " << bytes.size() << "\n";
+}
+
+// How a picture goes to its file: a new file renamed over the name, or the file itself
+// written (which follows no link).
+enum class Writing { Renamed, InPlace };
+
+// A picture may go where there is nothing, or, with --force, over an ordinary file (a
+// link too, when renaming replaces the link itself); an empty file is one a caller
+// made for it. A folder, a device or a pipe is never replaced, forced or not.
+void CheckTarget(const fs::path& target, bool force, Writing writing) {
+    std::error_code ec;
+    const auto status = fs::symlink_status(target, ec);
+    if (!fs::exists(status)) return;
+    const bool link = fs::is_symlink(status);
+    if (!fs::is_regular_file(status) && !(link && writing == Writing::Renamed))
+        throw Failure{Shown(target.string()) + " is not an ordinary file: left alone"};
+    if (force) return;
+    if (writing == Writing::InPlace && fs::file_size(target, ec) == 0 && !ec) return;
+    throw Failure{Shown(target.string()) + " exists (use --force to overwrite it)"};
 }
 
 void Export(const Options& o, const std::string& file, std::span<const std::uint8_t> bytes,
             int driver, int mode) {
     const fs::path target = o.output / (fs::path(file).filename().string() + ".png");
-    std::error_code ec;
-    if (!o.force && fs::exists(fs::symlink_status(target, ec)))
-        throw Failure{Shown(target.string()) + " exists (use --force to overwrite it)"};
+    CheckTarget(target, o.force, Writing::Renamed);
     std::string why;
     const auto rendered = tools::RenderDrawing(bytes, driver, mode, why);
     if (!rendered) throw Failure{why};
@@ -189,16 +350,129 @@ void Export(const Options& o, const std::string& file, std::span<const std::uint
                                        rendered->palette);
     } else {
         // Each pixel as tall as the mode's screen showed it, so a circle stays round.
-        const render::Shape shape = render::ShapeOf(rendered->screenWidth, rendered->screenHeight);
-        const render::Picture own = ToPicture(*rendered);
-        const int shownHeight = std::max(1, static_cast<int>(own.height * shape.pixelAspect + 0.5));
-        png = render::EncodePng(render::Scale(own, own.width, shownHeight));
+        const int shownHeight =
+            std::max(1, static_cast<int>(rendered->height * rendered->pixelAspect + 0.5));
+        png = render::EncodeScreenPng(rendered->indices, rendered->width, rendered->height,
+                                      rendered->palette, shownHeight);
     }
     try {
         render::WriteFile(target.string(), png);
     } catch (const std::exception& e) {
         throw Failure{e.what()};
     }
+}
+
+void Report(const std::string& file, const std::string& reason) {
+    std::cerr << "curveview-png: " << Shown(file) << ": " << reason << "\n";
+}
+
+// Writes the bytes into the file itself, not a new one renamed over it: a thumbnailer
+// may hand over a file it made and read it through the descriptor it keeps.
+void WriteInPlace(const std::string& path, std::span<const std::uint8_t> bytes) {
+    // Non-blocking: a pipe put there since the check fails instead of waiting.
+    const int fd =
+        ::open(path.c_str(),
+               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (fd < 0) throw Failure{"cannot write " + Shown(path) + ": " + std::strerror(errno)};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw Failure{Shown(path) + " is not an ordinary file: left alone"};
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            throw Failure{"cannot write " + Shown(path) + ": " + std::strerror(err)};
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0)
+        throw Failure{"cannot write " + Shown(path) + ": " + std::strerror(errno)};
+}
+
+// --size: one picture of the drawing at its display shape, its longer side `size` pixels.
+int Thumbnail(const Options& o) {
+    const Entry in = FileEntry(o.files[0]);
+    const std::string target = (o.output / o.files[1]).string();
+    try {
+        CheckTarget(target, o.force, Writing::InPlace);
+        Drawing d;
+        Load(o, in, d);
+        tools::DrawingRenderer renderer;
+        std::string why;
+        tools::Rendered size;
+        const pc::Screen* screen = renderer.Show(d.bytes, d.driver, d.mode, why, &size);
+        if (!screen) throw Failure{why};
+        const double shown = size.height * size.pixelAspect;
+        const int n = *o.size;
+        int w = n, h = n;
+        if (size.width >= shown)
+            h = std::max(1, static_cast<int>(std::lround(n * shown / size.width)));
+        else
+            w = std::max(1, static_cast<int>(std::lround(n * size.width / shown)));
+        std::vector<std::uint8_t> indices(static_cast<std::size_t>(w) *
+                                          static_cast<std::size_t>(h));
+        std::array<std::uint8_t, 16> same{};
+        for (std::size_t i = 0; i < same.size(); ++i)
+            same[i] = static_cast<std::uint8_t>(i);
+        tools::Resample(screen->pixels.data(), size.width, size.height,
+                        static_cast<std::size_t>(screen->width), indices.data(), w, h,
+                        static_cast<std::size_t>(w), same);
+        WriteInPlace(target, render::EncodePalettePng(indices, w, h, size.palette));
+    } catch (const Failure& f) {
+        Report(in.file, f.reason);
+        return 1;
+    } catch (const std::exception& e) {
+        Report(in.file, e.what());
+        return 1;
+    }
+    return 0;
+}
+
+// --sheet: one picture of every drawing; a drawing that cannot be drawn gets a tile
+// that says why, and the sheet is written all the same.
+int Sheet(const Options& o) {
+    const fs::path target = o.output / *o.sheet;
+    try {
+        CheckTarget(target, o.force, Writing::Renamed);
+    } catch (const Failure& f) {
+        std::cerr << "curveview-png: " << f.reason << "\n";
+        return 1;
+    }
+    const std::vector<Entry> entries = Entries(o);
+    int failed = 0;
+    try {
+        tools::DrawingRenderer renderer;
+        tools::SheetWriter sheet(target.string(), entries.size(),
+                                 o.columns.value_or(kDefaultColumns), o.tile.value_or(kDefaultTile),
+                                 renderer);
+        for (const Entry& e : entries) {
+            tools::Tile tile;
+            tile.name = e.label;
+            Drawing d;
+            try {
+                Load(o, e, d);
+                tile.screen = renderer.Show(d.bytes, d.driver, d.mode, tile.why);
+                if (!tile.screen) throw Failure{tile.why};
+            } catch (const Failure& f) {
+                Report(e.file, f.reason);
+                tile.screen = nullptr;
+                tile.why = f.reason;
+                ++failed;
+            }
+            tile.mode = ModeLine(d.driver, d.mode);
+            sheet.Add(tile);
+        }
+        sheet.Finish();
+    } catch (const std::exception& e) {
+        std::cerr << "curveview-png: " << Shown(target.string()) << ": " << e.what() << "\n";
+        return 1;
+    }
+    return failed ? 1 : 0;
 }
 
 } // namespace
@@ -212,24 +486,20 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (o.size) return Thumbnail(o);
+    if (o.sheet && !o.info) return Sheet(o);
     int failed = 0;
-    for (const std::string& file : o.files) {
+    for (const Entry& e : Entries(o)) {
         try {
-            const std::string name = fs::path(file).filename().string();
-            const int driver = o.driver ? *o.driver : drawing::DriverFromName(name);
-            const int mode = o.mode ? *o.mode : drawing::ModeFromName(name);
-            if (driver == 0 || driver == 6 || driver == 8 || driver > 10 || driver < 0)
-                throw Failure{"driver " + std::to_string(driver) +
-                              (o.driver ? "" : " from its name") +
-                              " has no adapter the viewer shows"};
-            const std::vector<std::uint8_t> bytes = ReadDrawingFile(file);
+            Drawing d;
+            Load(o, e, d);
             if (o.info) {
-                PrintInfo(file, bytes, driver, mode);
+                PrintInfo(e.file, d.bytes, d.driver, d.mode);
             } else {
-                Export(o, file, bytes, driver, mode);
+                Export(o, e.file, d.bytes, d.driver, d.mode);
             }
         } catch (const Failure& f) {
-            std::cerr << "curveview-png: " << Shown(file) << ": " << f.reason << "\n";
+            Report(e.file, f.reason);
             ++failed;
         }
     }

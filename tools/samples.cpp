@@ -1,90 +1,254 @@
 // curveview-samples: writes the sample drawings into a folder, with a name-list file.
 #include "tools/common/samples.h"
+#include "tools/common/sha256.h"
 #include "platform/machine/program_end.h"
 #include "platform/render/png.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The list of files this tool made in a folder, so it overwrites only its own.
-constexpr const char* kManifest = ".curveview-samples";
+using Bytes = std::vector<std::uint8_t>;
 
-std::set<std::string> ReadManifest(const fs::path& dir) {
-    std::set<std::string> names;
-    std::ifstream in(dir / kManifest);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) names.insert(line);
-    return names;
+// The record of the files this tool wrote in a folder, so that it overwrites only its
+// own and only while they hold what it wrote.
+constexpr const char* kRecordName = ".curveview-samples";
+constexpr const char* kRecordHeading =
+    "# curveview-samples: the files it wrote here (size in bytes, SHA-256, name)\n";
+// Far more than the record of every sample; a larger file is none of ours.
+constexpr off_t kLargestRecord = 1 << 20;
+
+struct Stamp {
+    std::uint64_t size = 0;
+    std::string sha256;
+    bool operator==(const Stamp&) const = default;
+    auto operator<=>(const Stamp&) const = default;
+};
+
+Stamp StampOf(std::span<const std::uint8_t> bytes) {
+    return {bytes.size(), tools::Sha256Hex(bytes)};
 }
 
-void WriteBytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    render::WriteFile(path.string(), bytes);
+// Per name, what it was written with. A name with no stamp comes from an older version
+// that kept names only: that file's contents are unknown. While files are being
+// replaced a name has both its old and its new stamp, so that the record left by a
+// run that stopped halfway (a full disk) still knows every file, whichever it holds.
+using Record = std::map<std::string, std::set<Stamp>>;
+
+std::string Error(const std::string& what, int err) {
+    return what + ": " + std::strerror(err);
 }
 
-// Writes one file unless a file of that name is somebody else's.
-bool Save(const fs::path& dir, const std::string& name, std::span<const std::uint8_t> bytes,
-          const std::set<std::string>& ours, std::set<std::string>& written) {
-    std::error_code ec;
-    const fs::path path = dir / name;
-    if (fs::exists(fs::symlink_status(path, ec)) && !ours.count(name)) {
-        std::cerr << "curveview-samples: " << path.string()
-                  << " exists and was not made here: left alone\n";
-        return false;
+// A file's bytes, read only when it is an ordinary file (never a FIFO or a device,
+// whose open or read may hang or act) of at most `limit` bytes; nullopt otherwise.
+std::optional<Bytes> ReadOrdinary(const fs::path& path, off_t limit, bool& ordinary) {
+    ordinary = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
     }
-    WriteBytes(path, bytes);
-    written.insert(name);
-    std::cout << path.string() << "\n";
-    return true;
+    ordinary = true;
+    if (st.st_size > limit) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    Bytes bytes(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(done);
+    return bytes;
+}
+
+// What lstat says of a path: 0 when there is nothing there.
+mode_t KindOf(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return 0;
+        throw std::runtime_error(Error("cannot look at " + path.string(), errno));
+    }
+    return st.st_mode & S_IFMT;
+}
+
+Record ReadRecord(const fs::path& path) {
+    Record record;
+    const mode_t kind = KindOf(path);
+    if (kind == 0) return record;
+    bool ordinary = false;
+    const auto bytes = kind == S_IFREG ? ReadOrdinary(path, kLargestRecord, ordinary) : std::nullopt;
+    if (!ordinary)
+        throw std::runtime_error(path.string() + " is not an ordinary file: nothing made");
+    if (!bytes)
+        throw std::runtime_error(path.string() + " is too large to be this tool's record: nothing made");
+    std::istringstream in(std::string(bytes->begin(), bytes->end()));
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string first, hash, name;
+        fields >> first >> hash >> name;
+        if (hash.empty()) {
+            record[first]; // an older version's line: the name alone
+            continue;
+        }
+        std::uint64_t size = 0;
+        try {
+            size = std::stoull(first);
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (!name.empty() && hash.size() == 64) record[name].insert({size, hash});
+    }
+    return record;
+}
+
+void WriteRecord(const fs::path& path, const Record& record) {
+    std::string text = kRecordHeading;
+    for (const auto& [name, stamps] : record) {
+        if (stamps.empty()) text += name + "\n";
+        for (const auto& s : stamps)
+            text += std::to_string(s.size) + " " + s.sha256 + " " + name + "\n";
+    }
+    render::WriteFile(path.string(), Bytes(text.begin(), text.end()));
+}
+
+struct Target {
+    std::string name;
+    Bytes bytes;
+    bool write = false;
+};
+
+// Whether the file at `path` may be replaced: nothing is there, or it holds what this
+// tool wrote (by the record) or what it would write now. Says why not on stderr.
+bool MayReplace(const fs::path& path, const Target& target, const Record& record) {
+    const mode_t kind = KindOf(path);
+    if (kind == 0) return true;
+    const auto known = record.find(target.name);
+    const Stamp wanted = StampOf(target.bytes);
+    off_t limit = static_cast<off_t>(wanted.size);
+    if (known != record.end())
+        for (const auto& s : known->second)
+            limit = std::max(limit, static_cast<off_t>(s.size));
+    bool ordinary = false;
+    const auto bytes = kind == S_IFREG ? ReadOrdinary(path, limit, ordinary) : std::nullopt;
+    const char* why = nullptr;
+    if (!ordinary) {
+        why = "is not an ordinary file";
+    } else if (bytes && *bytes == target.bytes) {
+        return true;
+    } else if (known == record.end()) {
+        why = "exists and was not made here";
+    } else if (bytes && known->second.count(StampOf(*bytes))) {
+        return true;
+    } else {
+        why = "has changed since it was made here";
+    }
+    std::cerr << "curveview-samples: " << path.string() << " " << why << ": left alone\n";
+    return false;
+}
+
+int Usage(const std::string& fault) {
+    std::cerr << "curveview-samples: " << fault << "\n"
+              << "Try 'curveview-samples --help' for more information.\n";
+    return 2;
+}
+
+int Make(const fs::path& dir) {
+    fs::create_directories(dir);
+    const fs::path recordPath = dir / kRecordName;
+    const Record old = ReadRecord(recordPath);
+
+    std::vector<Target> targets;
+    const auto samples = tools::MakeSamples();
+    for (const auto& sample : samples)
+        targets.push_back({sample.name, sample.image});
+    const std::string list = tools::SampleNameList(samples);
+    targets.push_back({"SERIE.FIL", Bytes(list.begin(), list.end())});
+
+    bool allDone = true;
+    // First the record of every file as it is and as it will be, then the files, then
+    // the record of what they hold: a stop anywhere leaves every file known.
+    Record during = old;
+    for (auto& t : targets) {
+        t.write = MayReplace(dir / t.name, t, old);
+        allDone &= t.write;
+        if (t.write) during[t.name].insert(StampOf(t.bytes));
+    }
+    if (during != old) WriteRecord(recordPath, during);
+
+    Record after = old;
+    for (const auto& t : targets) {
+        if (!t.write) continue;
+        try {
+            render::WriteFile((dir / t.name).string(), t.bytes);
+        } catch (const std::exception& e) {
+            std::cerr << "curveview-samples: " << e.what() << "\n";
+            allDone = false;
+            break;
+        }
+        after[t.name] = {StampOf(t.bytes)};
+        std::cout << (dir / t.name).string() << "\n";
+    }
+    if (after != during) WriteRecord(recordPath, after);
+    return allDone ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help")) {
-        std::cout << "Usage: curveview-samples DIR\n"
-                     "Makes DIR (and its parents) and fills it with sample drawings of\n"
-                     "conics, cubics and quartics for every adapter and mode, and a\n"
-                     "name-list file SERIE.FIL. Only files it made itself are overwritten.\n";
-        return 0;
+    std::vector<std::string> operands;
+    bool optionsEnd = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
+            operands.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnd = true;
+        } else if (arg == "-h" || arg == "--help") {
+            std::cout << "Usage: curveview-samples [OPTION]... DIR\n"
+                         "Makes DIR (and its parents) and fills it with sample drawings of\n"
+                         "conics, cubics and quartics for every adapter and mode, and a\n"
+                         "name-list file SERIE.FIL. A file is overwritten only while it holds\n"
+                         "what this tool wrote there (recorded in DIR/.curveview-samples).\n"
+                         "\n"
+                         "  -h, --help     show this help and exit\n"
+                         "      --version  show the version and exit\n"
+                         "\n"
+                         "Exit status: 0 all written, 1 some file left alone or not written,\n"
+                         "2 usage error.\n";
+            return 0;
+        } else if (arg == "--version") {
+            std::cout << "curveview-samples " CURVEVIEW_VERSION "\n";
+            return 0;
+        } else {
+            return Usage("unrecognized option '" + arg + "'");
+        }
     }
-    if (argc == 2 && std::string(argv[1]) == "--version") {
-        std::cout << "curveview-samples " CURVEVIEW_VERSION "\n";
-        return 0;
-    }
-    if (argc != 2) {
-        std::cerr << "Usage: curveview-samples DIR\n";
-        return 2;
-    }
-    const fs::path dir = argv[1];
+    if (operands.empty()) return Usage("no folder named");
+    if (operands.size() > 1) return Usage("one folder only, not '" + operands[1] + "' too");
     try {
-        fs::create_directories(dir);
-        const std::set<std::string> ours = ReadManifest(dir);
-        std::set<std::string> written;
-        bool allDone = true;
-
-        const auto samples = tools::MakeSamples();
-        for (const auto& sample : samples)
-            allDone &= Save(dir, sample.name, sample.image, ours, written);
-        const std::string list = tools::SampleNameList(samples);
-        const std::vector<std::uint8_t> listBytes(list.begin(), list.end());
-        allDone &= Save(dir, "SERIE.FIL", listBytes, ours, written);
-
-        std::string manifest;
-        for (const auto& n : written)
-            manifest += n + "\n";
-        for (const auto& n : ours)
-            if (!written.count(n)) manifest += n + "\n";
-        const std::vector<std::uint8_t> manifestBytes(manifest.begin(), manifest.end());
-        WriteBytes(dir / kManifest, manifestBytes);
-        return allDone ? 0 : 1;
+        return Make(operands[0]);
     } catch (const pc::ProgramEnd& end) {
         std::cerr << "curveview-samples: the graphics library failed: " << end.report << "\n";
     } catch (const std::exception& e) {

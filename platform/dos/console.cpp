@@ -87,6 +87,11 @@ std::uint8_t NextByte() {
 
 } // namespace
 
+void PollDuringWork() {
+    pc::TheHost().Poll(pc::TheMachine());
+    CheckBreak();
+}
+
 void StartConsole() {
     g = ConsoleState{};
     auto& s = Scr();

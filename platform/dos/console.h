@@ -27,6 +27,11 @@ void WriteLineEnd();
 std::string ReadLine(std::uint8_t maxLength);
 std::uint8_t ReadKeyByte();
 
+// Long file work (a folder read, a file read) calls this from time to time: the host
+// takes in what was typed and the signals, and after Ctrl-Break the program ends as at
+// a console operation ("^C", 255).
+void PollDuringWork();
+
 // Video BIOS interrupt 10h, function 01h: CH first scan line, CL last; bit 5 of CH hides.
 void SetCursorShape(std::uint16_t cx);
 

@@ -1,5 +1,6 @@
 #include "platform/dos/files.h"
 
+#include "platform/dos/console.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/runtime_error.h"
 
@@ -8,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,33 +22,140 @@ int g_searchResult = 0;
 // operation leaves nothing open for the next one.
 std::vector<int> g_openFiles;
 
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+// --- Folders ---
+
+// A large folder is read with a look at the host every so many names.
+constexpr std::size_t kNamesBetweenPolls = 1024;
+
+FolderListing ReadFolder(const std::string& linuxFolder, const NameSieve& keep) {
+    FolderListing out;
+    PollDuringWork();
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(
+        opendir(linuxFolder.empty() ? "." : linuxFolder.c_str()), closedir);
+    if (!dir) {
+        out.error = errno;
+        return out;
+    }
+    for (std::size_t seen = 1;; ++seen) {
+        if (seen % kNamesBetweenPolls == 0) PollDuringWork();
+        errno = 0;
+        const dirent* entry = readdir(dir.get());
+        if (!entry) break;
+        // Only what the search can use is kept, never the whole folder.
+        if (keep.Keeps(entry->d_name)) out.entries.push_back({entry->d_name, entry->d_type});
+    }
+    if (errno != 0) {
+        out.error = errno;
+        out.entries.clear();
+    }
+    return out;
+}
+
+bool FolderHolds(const std::string& linuxFolder, const std::string& name) {
+    struct stat st {};
+    return fstatat(AT_FDCWD, (linuxFolder + name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // Ordinary files only: a symlink counts by what it points to. Only entries whose
 // kind the folder does not tell cost a system call.
-bool IsOrdinaryFile(const std::string& linuxFolder, const FolderEntry& entry) {
-    if (entry.type == DT_REG) return true;
-    if (entry.type != DT_LNK && entry.type != DT_UNKNOWN) return false;
+bool IsOrdinaryFile(const std::string& linuxFolder, const std::string& name, unsigned char type) {
+    if (type == DT_REG) return true;
+    if (type != DT_LNK && type != DT_UNKNOWN) return false;
     struct stat st {};
-    return stat((linuxFolder + entry.name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return stat((linuxFolder + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The matches of `pattern` in one folder; 0 or the DOS error.
-int ReadMatches(const std::string& linuxFolder, std::string_view pattern,
-                std::vector<std::string>& matches) {
-    const auto snapshot = ReadLinuxFolder(linuxFolder);
-    if (snapshot->error != 0) return DosFolderErrorOf(snapshot->error);
-    for (const FolderEntry& entry : snapshot->entries) {
-        if (!MatchesDosPattern(pattern, entry.name)) continue;
-        if (!IsOrdinaryFile(linuxFolder, entry)) continue;
-        std::string upper(entry.name);
-        std::transform(upper.begin(), upper.end(), upper.begin(), Upper);
-        matches.push_back(std::move(upper));
-    }
-    return 0;
+// --- Searches ---
+
+// The outcome of one search: 0 and the matches, or the DOS error.
+struct Matches {
+    int error = 0;
+    std::vector<std::string> names;
+};
+
+// A pattern without wildcards is a name looked for, as it is when opened.
+Matches LookUp(const std::string& linuxFolder, std::string_view wanted) {
+    const FoundName found = FindInFolder(LinuxFolders(), linuxFolder, wanted);
+    if (found.error != 0) return {DosFolderErrorOf(found.error), {}};
+    if (!found.name || !IsOrdinaryFile(linuxFolder, *found.name, DT_UNKNOWN)) return {};
+    return {0, {DosUpperCase(wanted)}};
 }
+
+// The matches of several patterns of one folder in one pass over it, out[i] for
+// namePatterns[i]; every pattern holds a wildcard.
+std::vector<Matches> MatchAll(const std::string& linuxFolder,
+                              const std::vector<std::string>& namePatterns) {
+    std::vector<Matches> out(namePatterns.size());
+    FolderListing listing = ReadFolder(linuxFolder, NameSieve(namePatterns));
+    if (listing.error != 0) {
+        for (auto& m : out)
+            m.error = DosFolderErrorOf(listing.error);
+        return out;
+    }
+    std::vector<std::string> names;
+    names.reserve(listing.entries.size());
+    for (const auto& e : listing.entries)
+        names.push_back(e.name);
+    const std::vector<std::string> dosNames = DosNamesOf(names);
+    std::vector<std::optional<bool>> ordinary(names.size());
+    for (std::size_t p = 0; p < namePatterns.size(); ++p)
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (dosNames[i].empty() || !MatchesDosPattern(namePatterns[p], dosNames[i])) continue;
+            if (!ordinary[i])
+                ordinary[i] = IsOrdinaryFile(linuxFolder, names[i], listing.entries[i].type);
+            if (*ordinary[i]) out[p].names.push_back(dosNames[i]);
+        }
+    return out;
+}
+
+Matches Search(std::string_view pattern) {
+    const auto [folder, namePattern] = SplitDosPath(pattern);
+    const MappedPath mapped = MapDosFolder(folder, LinuxFolders());
+    if (mapped.error != 0) return {mapped.error, {}};
+    if (!HasDosWildcard(namePattern)) return LookUp(mapped.path, namePattern);
+    return std::move(MatchAll(mapped.path, {std::string(namePattern)}).front());
+}
+
+// The searches a listing announced, and the answers of its pass once made.
+struct Announced {
+    std::string pattern;
+    std::optional<Matches> answer;
+};
+std::vector<Announced> g_announced;
+
+// Answers a search from the announced pass, making the pass at the first of them.
+std::optional<Matches> AnswerAnnounced(std::string_view pattern) {
+    const auto it = std::find_if(g_announced.begin(), g_announced.end(),
+                                 [&](const Announced& a) { return a.pattern == pattern; });
+    if (it == g_announced.end()) {
+        g_announced.clear();
+        return std::nullopt;
+    }
+    const auto [folder, namePattern] = SplitDosPath(pattern);
+    if (!it->answer && !HasDosWildcard(namePattern)) it->answer = Search(pattern);
+    if (!it->answer) {
+        // One pass for every announced pattern of the same folder not yet answered.
+        std::vector<Announced*> group;
+        std::vector<std::string> namePatterns;
+        for (Announced& a : g_announced) {
+            const auto parts = SplitDosPath(a.pattern);
+            if (a.answer || parts.folder != folder || !HasDosWildcard(parts.last)) continue;
+            group.push_back(&a);
+            namePatterns.emplace_back(parts.last);
+        }
+        const MappedPath mapped = MapDosFolder(folder, LinuxFolders());
+        std::vector<Matches> answers =
+            mapped.error != 0 ? std::vector<Matches>(group.size(), Matches{mapped.error, {}})
+                              : MatchAll(mapped.path, namePatterns);
+        for (std::size_t i = 0; i < group.size(); ++i)
+            group[i]->answer = std::move(answers[i]);
+    }
+    Matches answer = std::move(*it->answer);
+    g_announced.erase(it);
+    return answer;
+}
+
+// --- Files ---
 
 void Forget(int fd) {
     std::erase(g_openFiles, fd);
@@ -61,36 +170,77 @@ void CloseDescriptor(int& fd, ErrorPlace place) {
     if (close(closing) != 0 && errno != EINTR) RunTimeError(DosErrorOf(errno), place);
 }
 
-// Opens a DOS path for reading only. Anything but an ordinary file is refused with 5,
-// as DOS refuses to open a folder; O_NONBLOCK keeps a FIFO from hanging the open.
+// The refusal of a file that is not an ordinary one, by its kind: a socket cannot be
+// opened at all (a device failure, as its open says); a folder, a FIFO or a device is
+// refused as DOS refuses to open a folder.
+int RefusalOf(mode_t mode) {
+    return S_ISSOCK(mode) ? DosErrorOf(ENXIO) : kAccessDenied;
+}
+
+// Opens a DOS path for reading only. Its kind is taken first from a descriptor that
+// opens nothing (O_PATH): a device or a FIFO is never opened, so no serial line is
+// raised and no FIFO is waited on. The ordinary file is then opened through that very
+// descriptor, so it cannot have been swapped in between.
 int OpenForReading(std::string_view dosPath, ErrorPlace place) {
-    const MappedPath mapped = MapDosPath(dosPath, ListLinuxFolder);
+    const MappedPath mapped = MapDosPath(dosPath, LinuxFolders());
     if (mapped.error != 0) RunTimeError(mapped.error, place);
-    const int fd = open(mapped.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) RunTimeError(DosErrorOf(errno), place);
+    const int pathFd = open(mapped.path.c_str(), O_PATH | O_CLOEXEC);
+    if (pathFd < 0) RunTimeError(DosErrorOf(errno), place);
     struct stat st {};
-    int error = 0;
-    if (fstat(fd, &st) != 0)
-        error = DosErrorOf(errno);
-    else if (!S_ISREG(st.st_mode))
-        error = kAccessDenied;
-    else if (const int flags = fcntl(fd, F_GETFL);
-             flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        error = DosErrorOf(errno);
-    if (error != 0) {
-        close(fd);
+    if (fstat(pathFd, &st) != 0) {
+        const int error = DosErrorOf(errno);
+        close(pathFd);
         RunTimeError(error, place);
     }
+    if (!S_ISREG(st.st_mode)) {
+        close(pathFd);
+        RunTimeError(RefusalOf(st.st_mode), place);
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(pathFd);
+    int fd = open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    int error = fd < 0 ? errno : 0;
+    if (fd < 0 && error == ENOENT) {
+        // No /proc: open the path itself (never waiting on a FIFO) and make sure it is
+        // the file whose kind was taken.
+        fd = open(mapped.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        error = fd < 0 ? errno : 0;
+        struct stat again {};
+        if (fd >= 0 && (fstat(fd, &again) != 0 || again.st_dev != st.st_dev ||
+                        again.st_ino != st.st_ino || !S_ISREG(again.st_mode))) {
+            close(fd);
+            fd = -1;
+            error = EACCES;
+        }
+        if (fd >= 0) {
+            const int flags = fcntl(fd, F_GETFL);
+            if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+                error = errno;
+                close(fd);
+                fd = -1;
+            }
+        }
+    }
+    close(pathFd);
+    if (fd < 0) RunTimeError(DosErrorOf(error), place);
     g_openFiles.push_back(fd);
     return fd;
 }
 
 // Reads up to `count` bytes, going on after interruptions; the bytes read, or -1.
+// The host is polled before each read: a signal or Ctrl-Break ends a long one.
 ssize_t ReadSome(int fd, std::uint8_t* into, std::size_t count) {
     for (;;) {
+        PollDuringWork();
         const ssize_t n = read(fd, into, count);
         if (n >= 0 || errno != EINTR) return n;
     }
+}
+
+// The text ends here: nothing more is read from the file.
+void EndText(TextFile& f) {
+    f.buffer.clear();
+    f.pos = 0;
+    f.ended = true;
 }
 
 // Makes the next byte of a text file available; false at the file's end.
@@ -116,6 +266,11 @@ constexpr std::uint8_t kEndOfText = 26;
 
 } // namespace
 
+const FolderAccess& LinuxFolders() {
+    static const FolderAccess access{ReadFolder, FolderHolds};
+    return access;
+}
+
 int SearchResult() {
     return g_searchResult;
 }
@@ -125,18 +280,13 @@ void SearchFirst(std::string_view pattern, std::uint8_t /*attribute*/, SearchEnt
     // the attribute; folders, hidden and system files are never listed.
     entry.pending.clear();
     entry.next = 0;
-    const auto [folder, namePattern] = SplitDosPath(pattern);
-    const MappedPath mapped = MapDosFolder(folder, ListLinuxFolder);
-    if (mapped.error != 0) {
-        g_searchResult = mapped.error;
+    std::optional<Matches> matches = AnswerAnnounced(pattern);
+    if (!matches) matches = Search(pattern);
+    if (matches->error != 0) {
+        g_searchResult = matches->error;
         return;
     }
-    std::vector<std::string> matches;
-    if (const int error = ReadMatches(mapped.path, namePattern, matches); error != 0) {
-        g_searchResult = error;
-        return;
-    }
-    entry.pending = std::move(matches);
+    entry.pending = std::move(matches->names);
     SearchNext(entry);
 }
 
@@ -146,9 +296,15 @@ void SearchNext(SearchEntry& entry) {
         return;
     }
     entry.Name = entry.pending[entry.next++];
-    // DOS names hold at most 12 characters; the filter already keeps to that.
+    // DOS names hold at most 12 characters; the names and aliases keep to that.
     if (entry.Name.size() > 12) entry.Name.resize(12);
     g_searchResult = 0;
+}
+
+void PrepareSearches(const std::vector<std::string>& patterns) {
+    g_announced.clear();
+    for (const auto& p : patterns)
+        g_announced.push_back({p, std::nullopt});
 }
 
 void OpenTextFile(TextFile& f, std::string_view path) {
@@ -162,15 +318,22 @@ void OpenTextFile(TextFile& f, std::string_view path) {
 std::string ReadTextLine(TextFile& f, std::size_t maxLength) {
     if (f.fd < 0) RunTimeError(kFileNotOpen, ErrorPlace::ReadTextLine);
     std::string line;
+    std::size_t length = 0;
     while (FillText(f)) {
         const std::uint8_t c = f.buffer[f.pos];
         // The end-of-text mark stays, so that AtTextEnd sees it.
         if (c == kEndOfText) break;
-        ++f.pos;
         if (c == kCarriageReturn) {
+            ++f.pos;
             if (FillText(f) && f.buffer[f.pos] == kLineFeed) ++f.pos;
             break;
         }
+        if (length == kLongestTextLine) {
+            EndText(f);
+            break;
+        }
+        ++f.pos;
+        ++length;
         if (line.size() < maxLength) line.push_back(static_cast<char>(c));
     }
     return line;
@@ -221,7 +384,7 @@ void CloseDataFile(DataFile& f) {
 
 void ResetFiles() {
     g_searchResult = 0;
-    ForgetFolderSnapshots();
+    g_announced.clear();
     for (const int fd : g_openFiles)
         close(fd);
     g_openFiles.clear();

@@ -1,9 +1,13 @@
 #pragma once
 // DOS directory search and file reading over the Linux file system.
 // DOS paths: "\" and "/" separate folders, a drive prefix is dropped, names are
-// found without regard to case folder by folder (an exact match first), and only
-// names DOS could hold are seen. Files are opened for reading only.
+// found without regard to case folder by folder (an exact spelling first), and every
+// name is seen as its DOS name, itself or a short alias (paths.h). Only ordinary files
+// are opened, for reading only, and their kind is known before any open.
 // A failing file operation ends the program with the run-time error report.
+// Every long read polls the host (PollDuringWork): Ctrl-Break ends it.
+#include "platform/dos/paths.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -26,9 +30,21 @@ int SearchResult();
 void SearchFirst(std::string_view pattern, std::uint8_t attribute, SearchEntry& entry);
 void SearchNext(SearchEntry& entry);
 
+// The searches of one listing, announced before the first: one pass over the folder
+// then matches every name against all of them and keeps only the names they match.
+// Each SearchFirst with one of these patterns (the same string) is answered from that
+// pass, once; a search with any other pattern ends the announcement.
+void PrepareSearches(const std::vector<std::string>& patterns);
+
+// The Linux file system as the path mapping sees it (its folder reads poll the host).
+const FolderAccess& LinuxFolders();
+
 // A text file is read in chunks of this many bytes: a line longer than the kept
 // characters, or a huge file, never needs more memory than one chunk.
 inline constexpr std::size_t kTextChunk = 4096;
+// No text the viewer reads has lines this long: at a line's 65,536th character without
+// its end the text ends, so that a device or an endless file is never read on and on.
+inline constexpr std::size_t kLongestTextLine = 65535;
 
 struct TextFile {
     int fd = -1;

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
-#include <memory>
-#include <sys/stat.h>
-#include <time.h>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace dos {
 namespace {
@@ -18,6 +16,7 @@ char Upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+
 bool IsDosNameChar(char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
     return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
@@ -26,11 +25,6 @@ bool IsDosNameChar(char c) {
 bool IsPart(std::string_view part, std::size_t maxLength) {
     return !part.empty() && part.size() <= maxLength &&
            std::all_of(part.begin(), part.end(), IsDosNameChar);
-}
-
-bool EqualButForCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return Upper(x) == Upper(y); });
 }
 
 // One part (name or extension) of the DOS match.
@@ -56,6 +50,49 @@ std::pair<std::string_view, std::string_view> SplitAtDot(std::string_view s) {
     return {s.substr(0, dot), s.substr(dot + 1)};
 }
 
+// A Linux name's stem and extension for its alias: split at the last ".".
+std::pair<std::string_view, std::string_view> SplitAtLastDot(std::string_view s) {
+    const auto dot = s.rfind('.');
+    if (dot == std::string_view::npos) return {s, {}};
+    return {s.substr(0, dot), s.substr(dot + 1)};
+}
+
+// The bytes of the UTF-8 sequence that starts at s[i], or 0 when none does.
+std::size_t Utf8Length(std::string_view s, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    const std::size_t n = lead >= 0xC2 && lead <= 0xDF ? 2
+                          : lead >= 0xE0 && lead <= 0xEF ? 3
+                          : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                         : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
+// A part of a Linux name kept to DOS characters, upper-cased: blanks and dots dropped,
+// any other character as "_". At most `limit` characters.
+std::string DosCharacters(std::string_view part, std::size_t limit) {
+    std::string out;
+    for (std::size_t i = 0; i < part.size() && out.size() < limit;) {
+        const char c = part[i];
+        if (c == ' ' || c == '.') {
+            ++i;
+        } else if (IsDosNameChar(c)) {
+            out.push_back(Upper(c));
+            ++i;
+        } else {
+            out.push_back('_');
+            const std::size_t n = Utf8Length(part, i);
+            i += n == 0 ? 1 : n;
+        }
+    }
+    return out;
+}
+
+// "~N" fits in eight characters up to N = 9,999,999, with nothing of the stem left.
+constexpr unsigned kLastAliasNumber = 9'999'999;
+
 std::string_view WithoutDrive(std::string_view dosPath) {
     if (dosPath.size() >= 2 && dosPath[1] == ':' &&
         ((dosPath[0] >= 'A' && dosPath[0] <= 'Z') || (dosPath[0] >= 'a' && dosPath[0] <= 'z')))
@@ -64,6 +101,16 @@ std::string_view WithoutDrive(std::string_view dosPath) {
 }
 
 } // namespace
+
+std::string DosUpperCase(std::string_view name) {
+    std::string out(name);
+    std::transform(out.begin(), out.end(), out.begin(), [](char c) { return Upper(c); });
+    return out;
+}
+
+bool HasDosWildcard(std::string_view pattern) {
+    return pattern.find_first_of("?*") != std::string_view::npos;
+}
 
 bool IsDosName(std::string_view name) {
     const auto [base, ext] = SplitAtDot(name);
@@ -109,6 +156,94 @@ int DosFolderErrorOf(int linuxError) {
     return linuxError == ENOENT ? kPathNotFound : DosErrorOf(linuxError);
 }
 
+bool IsSeenName(std::string_view linuxName) {
+    return !linuxName.empty() && linuxName.front() != '.';
+}
+
+std::string DosExtensionOf(std::string_view linuxName) {
+    return DosCharacters(SplitAtLastDot(linuxName).second, 3);
+}
+
+std::vector<std::string> DosNamesOf(const std::vector<std::string>& names) {
+    std::vector<std::string> out(names.size());
+    // Names DOS could hold stay themselves unless another name upper-cases the same.
+    std::unordered_map<std::string, int> spellings;
+    for (const auto& name : names)
+        if (IsSeenName(name) && IsDosName(name)) ++spellings[DosUpperCase(name)];
+    std::unordered_set<std::string> taken;
+    std::vector<std::size_t> aliased;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!IsSeenName(names[i])) continue;
+        if (IsDosName(names[i])) {
+            std::string upper = DosUpperCase(names[i]);
+            if (spellings[upper] == 1) {
+                taken.insert(upper);
+                out[i] = std::move(upper);
+                continue;
+            }
+        }
+        aliased.push_back(i);
+    }
+    std::stable_sort(aliased.begin(), aliased.end(),
+                     [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+    // Names of one six-character stem and one extension try the same aliases in the
+    // same order: each such group goes on from where its last name stopped.
+    std::unordered_map<std::string, unsigned> nextNumber;
+    for (const std::size_t i : aliased) {
+        const auto [stemPart, extPart] = SplitAtLastDot(names[i]);
+        const std::string stem = DosCharacters(stemPart, 6);
+        const std::string ext = DosCharacters(extPart, 3);
+        unsigned& n = nextNumber[stem + '.' + ext];
+        for (n = std::max(n, 1u); n <= kLastAliasNumber; ++n) {
+            const std::string number = std::to_string(n);
+            std::string alias(stem, 0, std::min(stem.size(), 7 - number.size()));
+            alias.append(1, '~').append(number);
+            if (!ext.empty()) alias.append(1, '.').append(ext);
+            if (taken.insert(alias).second) {
+                out[i] = std::move(alias);
+                ++n;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> FindDosName(const std::vector<std::string>& names,
+                                       std::string_view wanted) {
+    if (IsDosName(wanted))
+        for (const auto& name : names)
+            if (name == wanted) return name;
+    const std::vector<std::string> dosNames = DosNamesOf(names);
+    const std::string upper = DosUpperCase(wanted);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (!dosNames[i].empty() && dosNames[i] == upper) return names[i];
+    return std::nullopt;
+}
+
+NameSieve::NameSieve(const std::vector<std::string>& patterns) {
+    for (const auto& pattern : patterns) {
+        const auto [stem, ext] = SplitAtDot(pattern);
+        rules_.push_back({pattern, std::string(ext),
+                          stem.find_first_of("~?*") == std::string_view::npos});
+    }
+}
+
+bool NameSieve::Keeps(std::string_view linuxName) const {
+    if (!IsSeenName(linuxName)) return false;
+    std::optional<std::string> ext;
+    for (const Rule& r : rules_) {
+        if (r.plainStem) {
+            // No alias can match: only the name itself, and its other spellings.
+            if (IsDosName(linuxName) && MatchesDosPattern(r.pattern, linuxName)) return true;
+            continue;
+        }
+        if (!ext) ext = DosExtensionOf(linuxName);
+        if (MatchesPart(r.extension, *ext)) return true;
+    }
+    return false;
+}
+
 DosPathParts SplitDosPath(std::string_view dosPath) {
     // The drive belongs to the folder part: "A:NAME" is NAME in the current folder.
     const std::size_t driveLength = dosPath.size() - WithoutDrive(dosPath).size();
@@ -118,19 +253,30 @@ DosPathParts SplitDosPath(std::string_view dosPath) {
     return {dosPath.substr(0, cut), dosPath.substr(cut)};
 }
 
-std::optional<std::string> FindDosName(const std::vector<std::string>& names,
-                                       std::string_view wanted) {
-    const std::string* found = nullptr;
-    for (const auto& name : names) {
-        if (!IsDosName(name)) continue;
-        if (name == wanted) return name;
-        if (EqualButForCase(name, wanted) && (!found || name < *found)) found = &name;
+FoundName FindInFolder(const FolderAccess& access, const std::string& linuxFolder,
+                       std::string_view wanted) {
+    // The exact spelling needs no read of the folder.
+    if (IsDosName(wanted) && access.holds(linuxFolder, std::string(wanted)))
+        return {0, std::string(wanted)};
+    if (HasDosWildcard(wanted)) {
+        // No DOS name holds a wildcard; the folder's error still counts.
+        const FolderListing listing = access.list(linuxFolder, NameSieve({}));
+        return {listing.error, std::nullopt};
     }
-    if (!found) return std::nullopt;
-    return *found;
+    FolderListing listing = access.list(linuxFolder, NameSieve({std::string(wanted)}));
+    if (listing.error != 0) return {listing.error, std::nullopt};
+    std::vector<std::string> names;
+    names.reserve(listing.entries.size());
+    for (auto& e : listing.entries)
+        names.push_back(std::move(e.name));
+    const std::vector<std::string> dosNames = DosNamesOf(names);
+    const std::string upper = DosUpperCase(wanted);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (!dosNames[i].empty() && dosNames[i] == upper) return {0, std::move(names[i])};
+    return {0, std::nullopt};
 }
 
-MappedPath MapDosFolder(std::string_view dosFolder, const ListFolder& list) {
+MappedPath MapDosFolder(std::string_view dosFolder, const FolderAccess& access) {
     MappedPath out;
     std::string_view rest = WithoutDrive(dosFolder);
     if (!rest.empty() && IsSeparator(rest.front())) out.path.push_back('/');
@@ -146,121 +292,27 @@ MappedPath MapDosFolder(std::string_view dosFolder, const ListFolder& list) {
             out.path.append(component).push_back('/');
             continue;
         }
-        const FolderListing listing = list(out.path);
-        if (listing.error != 0) return {DosFolderErrorOf(listing.error), {}};
-        const auto found = FindDosName(listing.names, component);
-        if (!found) return {kPathNotFound, {}};
-        out.path.append(*found).push_back('/');
+        const FoundName found = FindInFolder(access, out.path, component);
+        if (found.error != 0) return {DosFolderErrorOf(found.error), {}};
+        if (!found.name) return {kPathNotFound, {}};
+        out.path.append(*found.name).push_back('/');
     }
     return out;
 }
 
-MappedPath MapDosPath(std::string_view dosPath, const ListFolder& list) {
+MappedPath MapDosPath(std::string_view dosPath, const FolderAccess& access) {
     const auto [folderPart, last] = SplitDosPath(dosPath);
-    MappedPath out = MapDosFolder(folderPart, list);
+    MappedPath out = MapDosFolder(folderPart, access);
     if (out.error != 0) return out;
     if (last.empty()) return {kFileNotFound, {}};
     if (last == "." || last == "..") {
         out.path.append(last);
         return out;
     }
-    const FolderListing listing = list(out.path);
-    if (listing.error != 0) return {DosFolderErrorOf(listing.error), {}};
-    const auto found = FindDosName(listing.names, last);
-    if (!found) return {kFileNotFound, {}};
-    out.path.append(*found);
-    return out;
-}
-
-namespace {
-
-struct KeptFolder {
-    std::string path;
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec modified{}, changed{};
-    timespec readAt{};
-    std::shared_ptr<const FolderSnapshot> snapshot;
-};
-// A few folders: the drawing folder and the folders above it.
-constexpr std::size_t kKeptFolders = 8;
-std::vector<KeptFolder> g_kept;
-
-bool SameTime(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-timespec Now() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t;
-}
-
-// File times tick coarsely: a snapshot is trusted for a short while only.
-bool Recent(const timespec& then, const timespec& now) {
-    const double age = static_cast<double>(now.tv_sec - then.tv_sec) +
-                       static_cast<double>(now.tv_nsec - then.tv_nsec) / 1e9;
-    return age >= 0 && age < 1.0;
-}
-
-std::shared_ptr<const FolderSnapshot> Read(const char* path) {
-    auto snapshot = std::make_shared<FolderSnapshot>();
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path), closedir);
-    if (!dir) {
-        snapshot->error = errno;
-        return snapshot;
-    }
-    for (;;) {
-        errno = 0;
-        const dirent* entry = readdir(dir.get());
-        if (!entry) break;
-        // Only names DOS could hold are ever looked for: keep no others.
-        if (IsDosName(entry->d_name)) snapshot->entries.push_back({entry->d_name, entry->d_type});
-    }
-    if (errno != 0) {
-        snapshot->error = errno;
-        snapshot->entries.clear();
-    }
-    return snapshot;
-}
-
-} // namespace
-
-std::shared_ptr<const FolderSnapshot> ReadLinuxFolder(const std::string& linuxFolder) {
-    const char* path = linuxFolder.empty() ? "." : linuxFolder.c_str();
-    struct stat st {};
-    if (stat(path, &st) != 0) {
-        auto failed = std::make_shared<FolderSnapshot>();
-        failed->error = errno;
-        return failed;
-    }
-    const timespec now = Now();
-    for (const KeptFolder& k : g_kept)
-        if (k.path == linuxFolder && k.device == st.st_dev && k.inode == st.st_ino &&
-            SameTime(k.modified, st.st_mtim) && SameTime(k.changed, st.st_ctim) &&
-            Recent(k.readAt, now))
-            return k.snapshot;
-    auto snapshot = Read(path);
-    if (snapshot->error == 0) {
-        std::erase_if(g_kept, [&](const KeptFolder& k) { return k.path == linuxFolder; });
-        if (g_kept.size() >= kKeptFolders) g_kept.erase(g_kept.begin());
-        g_kept.push_back(
-            {linuxFolder, st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, now, snapshot});
-    }
-    return snapshot;
-}
-
-void ForgetFolderSnapshots() {
-    g_kept.clear();
-}
-
-FolderListing ListLinuxFolder(const std::string& linuxFolder) {
-    const auto snapshot = ReadLinuxFolder(linuxFolder);
-    FolderListing out;
-    out.error = snapshot->error;
-    out.names.reserve(snapshot->entries.size());
-    for (const FolderEntry& e : snapshot->entries)
-        out.names.push_back(e.name);
+    const FoundName found = FindInFolder(access, out.path, last);
+    if (found.error != 0) return {DosFolderErrorOf(found.error), {}};
+    if (!found.name) return {kFileNotFound, {}};
+    out.path.append(*found.name);
     return out;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
-// DOS names and paths over the Linux file system: which names DOS could hold, the
-// DOS wildcard match, the DOS error number of a Linux failure, and the mapping of a
-// DOS path onto a Linux one. The mapping is pure: it sees folders only through the
-// lister it is given, so tests can hand it a made-up tree.
+// DOS names and paths over the Linux file system: which names DOS could hold, the DOS
+// name (itself or a short alias) each Linux name of a folder has, the DOS wildcard
+// match, the DOS error number of a Linux failure, and the mapping of a DOS path onto a
+// Linux one. The mapping is pure: it sees folders only through the access it is given,
+// so tests can hand it a made-up tree.
+#include <cstddef>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,11 @@ inline constexpr int kDriveNotReady = 150 + 2;
 // each a letter, a digit or one of ! # $ % & ' ( ) - @ ^ _ ` { } ~.
 bool IsDosName(std::string_view name);
 
+// The letters a to z of a name upper-cased, as DOS keeps names.
+std::string DosUpperCase(std::string_view name);
+// True for a pattern that holds a wildcard, "?" or "*".
+bool HasDosWildcard(std::string_view pattern);
+
 // The DOS directory-search match of one name against one pattern: name and extension
 // (split at the first ".") matched apart, case ignored; "?" matches one character, or
 // none at a part's end; "*" matches the rest of its part.
@@ -45,29 +51,77 @@ int DosErrorOf(int linuxError);
 // The same for a folder of a path: a missing one is 3, path not found.
 int DosFolderErrorOf(int linuxError);
 
-// One folder's entries as the lister sees them; `error` is an errno, 0 on success.
-struct FolderListing {
-    int error = 0;
-    std::vector<std::string> names;
+// --- DOS names of Linux names ---
+//
+// A folder's name stays itself, upper-cased, when DOS could hold it and no other name
+// of the folder upper-cases to the same. Every other name gets an alias: its stem
+// (before the last ".") and its extension, each kept to DOS characters and upper-cased
+// (blanks and dots dropped, any other character, a UTF-8 sequence counting as one, as
+// "_"), the stem cut so that "~N" fits in eight characters, the extension cut to three;
+// N is the first number from 1 that gives a name not already taken, the names taken in
+// the byte order of their Linux names, so one folder always gives the same aliases.
+// ".", ".." and dot-files are not seen at all.
+
+// False for ".", ".." and the dot-files.
+bool IsSeenName(std::string_view linuxName);
+
+// The extension of the DOS name a Linux name has, as itself or in its alias ("C92" for
+// "ellisse grande.c92" and for "x.c921", "" for "Documents"). Two names can only ever
+// meet (as the same name but for case, or over an alias) when these are equal.
+std::string DosExtensionOf(std::string_view linuxName);
+
+// The DOS names of the names of one folder, out[i] for names[i]: "" for a name not seen
+// (and for one of more than ten million names of one stem and extension). `names` may
+// be a part of the folder if it holds every name of the folder whose DOS extension is
+// that of one of its names: only such names decide each other's DOS names.
+std::vector<std::string> DosNamesOf(const std::vector<std::string>& names);
+
+// Of a folder's names (all of them), the one that a DOS name `wanted` finds: the exact
+// spelling of a name DOS could hold first, else the name whose DOS name it is, case
+// ignored.
+std::optional<std::string> FindDosName(const std::vector<std::string>& names,
+                                       std::string_view wanted);
+
+// Which Linux names a search for some patterns must read to know every DOS name that
+// matches one of them: names whose DOS extension matches a pattern's extension (the
+// DOS names of such names are those of the whole folder), and, for a pattern whose stem
+// holds no "~" and no wildcard (no alias can match it), only the names that match it
+// themselves, but for case (enough to tell whether one of them stays itself). Dot-files
+// never.
+class NameSieve {
+  public:
+    explicit NameSieve(const std::vector<std::string>& patterns);
+    bool Keeps(std::string_view linuxName) const;
+
+  private:
+    struct Rule {
+        std::string pattern;
+        std::string extension; // the pattern's part after its first "."
+        bool plainStem = false;
+    };
+    std::vector<Rule> rules_;
 };
-// A Linux folder's entries whose names DOS could hold, with their kinds (d_type).
-// A folder read less than a second ago and unchanged since (same inode, same change
-// times) is not read again: the ten searches of a listing read a large folder once.
+
+// --- Folders and paths ---
+
 struct FolderEntry {
     std::string name;
-    unsigned char type = 0;
+    unsigned char type = 0; // the folder's d_type, DT_UNKNOWN when it does not tell
 };
-struct FolderSnapshot {
-    int error = 0; // an errno, 0 on success
+// One folder's entries as an access shows them; `error` is an errno, 0 on success.
+struct FolderListing {
+    int error = 0;
     std::vector<FolderEntry> entries;
 };
-std::shared_ptr<const FolderSnapshot> ReadLinuxFolder(const std::string& linuxFolder);
-// Drops the folders kept (start of a run).
-void ForgetFolderSnapshots();
 
-// Lists a Linux folder given as a path prefix: "" is the current folder, else it ends
-// with "/" ("/", "dis/", "/home/x/dis/").
-using ListFolder = std::function<FolderListing(const std::string& linuxFolder)>;
+// How the mapping sees folders, given as a path prefix: "" is the current folder, else
+// it ends with "/" ("/", "dis/", "/home/x/dis/").
+struct FolderAccess {
+    // The folder's entries that `keep` keeps, in the folder's order.
+    std::function<FolderListing(const std::string& linuxFolder, const NameSieve& keep)> list;
+    // Whether the folder holds an entry of exactly this name, of any kind.
+    std::function<bool(const std::string& linuxFolder, const std::string& name)> holds;
+};
 
 // The outcome of a mapping: `error` is 0 or the DOS error number; `path` the Linux path.
 struct MappedPath {
@@ -83,20 +137,20 @@ struct DosPathParts {
 };
 DosPathParts SplitDosPath(std::string_view dosPath);
 
+// The Linux name that the DOS name `wanted` finds in one folder (FindDosName's rule);
+// `error` is the errno of a folder that cannot be read, else 0.
+struct FoundName {
+    int error = 0;
+    std::optional<std::string> name;
+};
+FoundName FindInFolder(const FolderAccess& access, const std::string& linuxFolder,
+                       std::string_view wanted);
+
 // Maps a DOS folder ("C:\DIS\", "A:DIS", "..\X\", "") onto a Linux path prefix ("/dis/",
 // "DIS/", "../x/", ""), component by component. Errors: 3 when a folder is missing.
-MappedPath MapDosFolder(std::string_view dosFolder, const ListFolder& list);
+MappedPath MapDosFolder(std::string_view dosFolder, const FolderAccess& access);
 // Maps a DOS file path: its folder as above, its last component found in that folder.
 // Errors: 3 when a folder is missing, 2 when the file is.
-MappedPath MapDosPath(std::string_view dosPath, const ListFolder& list);
-
-// Of the names in a folder, the one that a DOS name `wanted` finds: only names DOS
-// could hold; the exact spelling first, else the first in byte order of those equal
-// but for case.
-std::optional<std::string> FindDosName(const std::vector<std::string>& names,
-                                       std::string_view wanted);
-
-// The real lister: reads the folder from the Linux file system.
-FolderListing ListLinuxFolder(const std::string& linuxFolder);
+MappedPath MapDosPath(std::string_view dosPath, const FolderAccess& access);
 
 } // namespace dos

@@ -221,16 +221,26 @@ BitmapFont LoadTextFont() {
     return Cp437FromFonts(list, 16);
 }
 
+// No single 8 x 8 or 8 x 14 console font holds all of code page 437. The Cyrillic PC
+// font keeps the PC's own ASCII, frames and blocks; Latin-1 adds the accented letters,
+// the Greek font the mathematical letters, the multi-script font the last few.
+BitmapFont LoadMixedFont(const char* cyr, const char* lat1, const char* greek, const char* multi,
+                         int height) {
+    const PsfFont fonts[] = {
+        LoadPsfFile(std::string(kFontDir) + cyr), LoadPsfFile(std::string(kFontDir) + lat1),
+        LoadPsfFile(std::string(kFontDir) + greek), LoadPsfFile(std::string(kFontDir) + multi)};
+    const PsfFont* list[] = {&fonts[0], &fonts[1], &fonts[2], &fonts[3]};
+    return Cp437FromFonts(list, height);
+}
+
 BitmapFont LoadGraphicsFont() {
-    // No single 8 x 8 console font holds all of code page 437. The Cyrillic PC font
-    // keeps the PC's own ASCII, frames and blocks; Latin-1 adds the accented letters,
-    // the Greek font the mathematical letters, the multi-script font the last few.
-    const PsfFont cyr = LoadPsfFile(std::string(kFontDir) + "Cyr_a8x8.psf.gz");
-    const PsfFont lat1 = LoadPsfFile(std::string(kFontDir) + "lat1-08.psf.gz");
-    const PsfFont greek = LoadPsfFile(std::string(kFontDir) + "iso07.f08.psf.gz");
-    const PsfFont multi = LoadPsfFile(std::string(kFontDir) + "LatArCyrHeb-08.psf.gz");
-    const PsfFont* list[] = {&cyr, &lat1, &greek, &multi};
-    return Cp437FromFonts(list, 8);
+    return LoadMixedFont("Cyr_a8x8.psf.gz", "lat1-08.psf.gz", "iso07.f08.psf.gz",
+                         "LatArCyrHeb-08.psf.gz", 8);
+}
+
+BitmapFont LoadMonochromeTextFont() {
+    return LoadMixedFont("Cyr_a8x14.psf.gz", "lat1-14.psf.gz", "iso07.f14.psf.gz",
+                         "LatArCyrHeb-14.psf.gz", 14);
 }
 
 StrokeFont LoadTriplex() {
@@ -273,6 +283,11 @@ StrokeFont LoadTriplex() {
 
 const BitmapFont& TextFont8x16() {
     static const BitmapFont font = LoadTextFont();
+    return font;
+}
+
+const BitmapFont& TextFont8x14() {
+    static const BitmapFont font = LoadMonochromeTextFont();
     return font;
 }
 

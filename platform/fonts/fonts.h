@@ -1,8 +1,8 @@
 #pragma once
 // Fonts of the emulated PC, from Debian's packages: code page 437 bitmap fonts
-// from console-data (8 x 16 for the text screen, 8 x 8 for the graphics
-// library's font 0) and Hershey's Roman triplex (libhersheyfont) for font 1.
-// Loaded once on first use; a missing font file throws std::runtime_error naming it.
+// from console-data (8 x 16 for the colour text screen, 8 x 14 for the monochrome
+// one, 8 x 8 for the graphics library's font 0) and Hershey's Roman triplex (libhersheyfont) for
+// font 1. Loaded once on first use; a missing font file throws std::runtime_error naming it.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -23,6 +23,7 @@ struct BitmapFont {
 };
 
 const BitmapFont& TextFont8x16();
+const BitmapFont& TextFont8x14();
 const BitmapFont& GraphicsFont8x8();
 
 struct StrokePoint {

@@ -2,12 +2,13 @@
 
 #include "drawing/image.h"
 #include "platform/dos/console.h"
+#include "platform/gfx/adapters.h"
 #include "platform/gfx/state.h"
 #include "platform/machine/machine.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -66,16 +67,6 @@ namespace {
 using detail::G;
 
 constexpr std::size_t kMaxCapturePixels = std::size_t{1} << 24;
-constexpr pc::Rgb kBlack{0, 0, 0};
-constexpr pc::Rgb kWhite{255, 255, 255};
-
-// Colours 1 to 3 of the four-colour palettes C0 to C3; colour 0 is black in each.
-constexpr std::array<std::array<pc::Rgb, 3>, 4> kFourColourPalettes = {{
-    {{{85, 255, 85}, {255, 85, 85}, {255, 255, 85}}},    // light green, light red, yellow
-    {{{85, 255, 255}, {255, 85, 255}, {255, 255, 255}}}, // light cyan, light magenta, white
-    {{{0, 170, 0}, {170, 0, 0}, {170, 85, 0}}},          // green, red, brown
-    {{{0, 170, 170}, {170, 0, 170}, {170, 170, 170}}},   // cyan, magenta, light grey
-}};
 
 std::function<void(std::string_view)>& TraceHook() {
     static std::function<void(std::string_view)> hook;
@@ -86,49 +77,6 @@ void Trace(std::string_view call, std::optional<int> number = std::nullopt) {
     auto& hook = TraceHook();
     if (!hook) return;
     hook(number ? std::string(call) + ' ' + std::to_string(*number) : std::string(call));
-}
-
-bool IsFourColourMode(int driver, int mode) {
-    return (driver == 1 || driver == 2) && mode >= 0 && mode <= 3;
-}
-
-std::array<pc::Rgb, 16> DefaultPalette(int driver, int mode) {
-    std::array<pc::Rgb, 16> p{};
-    if (IsFourColourMode(driver, mode)) {
-        const auto& c = kFourColourPalettes[static_cast<std::size_t>(mode)];
-        // Higher numbers never reach the screen (pixels are masked to two bits); they
-        // repeat the four so that the palette is whole.
-        for (std::size_t i = 0; i < p.size(); ++i)
-            p[i] = (i & 3) == 0 ? kBlack : c[(i & 3) - 1];
-    } else if (driver == 1 || driver == 2 || driver == 7 || driver == 10) {
-        for (std::size_t i = 0; i < p.size(); ++i)
-            p[i] = (i & 1) ? kWhite : kBlack;
-    } else if (driver == 5) {
-        // The monochrome monitor sees video (plane 0) and intensity (plane 2) only.
-        for (std::size_t i = 0; i < p.size(); ++i) {
-            const auto seen = i & 5;
-            p[i] = seen == 0 ? kBlack : seen == 1 ? pc::Rgb{170, 170, 170} : kWhite;
-        }
-    } else {
-        p = pc::kEgaColours;
-    }
-    return p;
-}
-
-bool Detectable(int adapter) {
-    switch (adapter) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 7:
-    case 9:
-    case 10:
-        return true;
-    default:
-        return false;
-    }
 }
 
 std::int16_t HighestMode(int driver) {
@@ -146,11 +94,11 @@ bool InRange(int driver, int mode) {
 // Puts the screen in the driver's mode, cleared, with every drawing setting at its default.
 void ApplyMode(int driver, int mode) {
     auto& g = G();
-    const auto info = ModeOf(driver, mode);
+    const ModeInfo* info = ModeOf(driver, mode);
     if (!info) throw std::logic_error("ApplyMode: a mode the driver lacks");
     auto& s = pc::TheMachine().screen;
-    pc::EnterGraphics(s, info->width, info->height, driver, mode);
-    s.palette = DefaultPalette(driver, mode);
+    pc::EnterGraphics(s, info->width, info->height, info->pixelAspect);
+    s.palette = *info->palette;
     s.Touch();
     g.state = State::Graphics;
     g.driver = driver;
@@ -198,38 +146,6 @@ void CombineRow(std::uint8_t* dst, const std::uint8_t* src, std::size_t n, std::
 }
 
 } // namespace
-
-std::optional<ModeInfo> ModeOf(int driver, int mode) {
-    switch (driver) {
-    case 1:
-    case 2:
-        if (mode >= 0 && mode <= 3) return ModeInfo{320, 200, 3};
-        if (mode == 4) return ModeInfo{640, 200, 1};
-        if (mode == 5 && driver == 2) return ModeInfo{640, 480, 1};
-        return std::nullopt;
-    case 3:
-    case 4:
-        if (mode == 0) return ModeInfo{640, 200, 15};
-        if (mode == 1) return ModeInfo{640, 350, 15};
-        return std::nullopt;
-    case 5:
-        if (mode == 3) return ModeInfo{640, 350, 15};
-        return std::nullopt;
-    case 7:
-        if (mode == 0) return ModeInfo{720, 348, 1};
-        return std::nullopt;
-    case 9:
-        if (mode == 0) return ModeInfo{640, 200, 15};
-        if (mode == 1) return ModeInfo{640, 350, 15};
-        if (mode == 2) return ModeInfo{640, 480, 15};
-        return std::nullopt;
-    case 10:
-        if (mode == 0) return ModeInfo{720, 350, 1};
-        return std::nullopt;
-    default: // 6 and 8 have modes but no driver here; other numbers name nothing
-        return std::nullopt;
-    }
-}
 
 void ResetGraph() {
     G() = detail::GraphState{};
@@ -280,27 +196,10 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view /*path
 }
 
 void GetModeRange(std::int16_t driver, std::int16_t& lowMode, std::int16_t& highMode) {
-    struct Range {
-        std::int16_t lo, hi;
-    };
-    static constexpr std::array<Range, 11> kRanges = {{
-        {-1, -1}, // 0: detection is no driver
-        {0, 4},
-        {0, 5},
-        {0, 1},
-        {0, 1},
-        {3, 3},
-        {0, 1},
-        {0, 0},
-        {0, 5},
-        {0, 2},
-        {0, 0},
-    }};
-    const Range r = driver >= 0 && driver < static_cast<int>(kRanges.size())
-                        ? kRanges[static_cast<std::size_t>(driver)]
-                        : Range{-1, -1};
-    lowMode = r.lo;
-    highMode = r.hi;
+    // 0, detection, is no driver; nor is any number the table does not hold.
+    const AdapterInfo* a = AdapterOf(driver);
+    lowMode = a ? a->lowMode : -1;
+    highMode = a ? a->highMode : -1;
 }
 
 void SetGraphMode(std::int16_t mode) {
@@ -341,8 +240,7 @@ void PutImage(std::int16_t x, std::int16_t y, std::span<const std::uint8_t> imag
               std::int16_t op) {
     detail::RequireGraphics();
     auto& g = G();
-    const auto family = drawing::FamilyOf(g.driver, g.mode);
-    if (!family) return;
+    const auto* family = &g.info.family; // of the mode on the screen
     const auto header = drawing::ReadHeader(image, *family);
     if (!header) return; // not even the two size words
     auto& s = pc::TheMachine().screen;
@@ -356,14 +254,16 @@ void PutImage(std::int16_t x, std::int16_t y, std::span<const std::uint8_t> imag
     const std::size_t width = static_cast<std::size_t>(header->width);
     const bool straight =
         (op == CopyPut || op < XorPut || op > NotPut) && (FamilyColours(*family) & ~mask) == 0;
-    std::vector<std::uint8_t> row(straight ? 0 : width);
-    for (int r = 0; r < rows; ++r) {
-        std::uint8_t* dst = &s.Pixel(x, y + r);
-        if (straight) {
-            drawing::DecodeRow(image, *header, *family, r, std::span(dst, width));
-        } else {
+    if (straight && rows > 0) {
+        const std::size_t stride = static_cast<std::size_t>(s.width);
+        std::uint8_t* first = &s.Pixel(x, y);
+        drawing::DecodeRows(image, *header, *family, 0, rows,
+                            std::span(first, (rows - 1) * stride + width), stride);
+    } else {
+        std::vector<std::uint8_t> row(width);
+        for (int r = 0; r < rows; ++r) {
             drawing::DecodeRow(image, *header, *family, r, row);
-            CombineRow(dst, row.data(), width, op, mask);
+            CombineRow(&s.Pixel(x, y + r), row.data(), width, op, mask);
         }
     }
     s.Touch();
@@ -403,8 +303,7 @@ std::vector<std::uint8_t> GetImage(std::int16_t x1, std::int16_t y1, std::int16_
                                    std::int16_t y2) {
     detail::RequireGraphics();
     auto& g = G();
-    const auto family = drawing::FamilyOf(g.driver, g.mode);
-    if (!family) throw std::logic_error("GetImage: the open mode has no image layout");
+    const auto* family = &g.info.family; // of the mode on the screen
     const int left = std::min(x1, x2), top = std::min(y1, y2);
     // Each side is at most 65,536 (16-bit corners), so w x h fits in 64 bits.
     const int w = std::abs(x2 - x1) + 1, h = std::abs(y2 - y1) + 1;
@@ -432,10 +331,10 @@ void SetTraceHook(std::function<void(std::string_view)> hook) {
 State CurrentState() {
     return G().state;
 }
-std::int16_t OpenDriver() {
+std::int16_t OpenedDriver() {
     return static_cast<std::int16_t>(G().driver);
 }
-std::int16_t OpenMode() {
+std::int16_t OpenedMode() {
     return static_cast<std::int16_t>(G().mode);
 }
 std::int16_t CurrentFont() {

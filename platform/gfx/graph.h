@@ -1,11 +1,11 @@
 #pragma once
 // The graphics library over the emulated adapters. Driver numbers: 0 detect,
 // 1 CGA, 2 MCGA, 3 EGA, 4 EGA 64, 5 EGA monochrome, 6 IBM 8514, 7 Hercules,
-// 8 ATT 400, 9 VGA, 10 PC 3270. The adapter present is pc::TheMachine().adapter.
+// 8 ATT 400, 9 VGA, 10 PC 3270; their modes are in platform/gfx/adapters.h. The
+// adapter present is pc::TheMachine().adapter.
 // States: closed, open in graphics mode, open in text mode.
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,9 +56,9 @@ std::vector<std::uint8_t> GetImage(std::int16_t x1, std::int16_t y1, std::int16_
 // Introspection for tests and tools.
 enum class State { Closed, Graphics, Text };
 State CurrentState();
-std::int16_t OpenDriver();  // driver the library is open with
-std::int16_t OpenMode();    // mode on the screen
-std::int16_t CurrentFont(); // 0 bitmap, 1 triplex
+std::int16_t OpenedDriver(); // driver the library is open with (or last asked for)
+std::int16_t OpenedMode();   // mode last set
+std::int16_t CurrentFont();  // 0 bitmap, 1 triplex
 std::uint8_t CurrentColor();
 std::int16_t CurrentDirection();
 std::int16_t CurrentCharSize();
@@ -71,14 +71,5 @@ const std::vector<std::string>& RegisteredDrivers();
 // cannot tell a close and reopen from a plain mode set. None by default; it
 // outlives ResetGraph.
 void SetTraceHook(std::function<void(std::string_view)> hook);
-
-// The screen size of a driver's mode, and its highest colour number; none when the
-// driver lacks the mode.
-struct ModeInfo {
-    int width = 0;
-    int height = 0;
-    std::uint8_t maxColour = 0;
-};
-std::optional<ModeInfo> ModeOf(int driver, int mode);
 
 } // namespace gfx

@@ -1,5 +1,6 @@
 #pragma once
 // The library's settings, shared by its parts (modes and drawing, text).
+#include "platform/gfx/adapters.h"
 #include "platform/gfx/graph.h"
 
 #include <string>

@@ -70,7 +70,7 @@ std::string ScreenText(const pc::Screen& s) {
 }
 
 void WriteScreenPng(const pc::Screen& s, const std::string& path) {
-    render::WriteFile(path, render::EncodePng(render::ToDisplayShape(render::RenderScreen(s))));
+    render::WriteFile(path, render::EncodePng(render::ScreenAtItsShape(s)));
 }
 
 } // namespace hosts

@@ -50,7 +50,7 @@ class HeadlessHost : public pc::Host {
 // The text screen as 25 lines of UTF-8 (trailing blanks removed), for goldens.
 std::string ScreenText(const pc::Screen& s);
 
-// The screen as the monitor showed it, at its 4:3 shape, written to a PNG file
+// The screen as the monitor showed it, at its shape, written to a PNG file
 // (for tests and for looking at).
 void WriteScreenPng(const pc::Screen& s, const std::string& path);
 

@@ -341,10 +341,10 @@ short TerminalHost::Pair(int fg, int bg) {
     return static_cast<short>(index);
 }
 
-void TerminalHost::DrawCell(int col, int row, pc::TextCell cell, bool blinkAttribute) {
+void TerminalHost::DrawCell(int col, int row, pc::TextCell cell, const pc::Screen& s) {
     char32_t glyph = Cp437ToUnicode(cell.ch);
     wchar_t text[2] = {static_cast<wchar_t>(glyph == 0 ? U' ' : glyph), 0};
-    const CellLook look = LookOf(cell.attr, blinkAttribute, colours_);
+    const CellLook look = LookOf(cell.attr, s.blinkAttribute, s.monitor, colours_);
     attr_t attrs = A_NORMAL;
     if (look.bold) attrs |= A_BOLD;
     if (look.blink) attrs |= A_BLINK;
@@ -364,7 +364,7 @@ void TerminalHost::DrawText(const pc::Screen& s) {
             std::size_t i = static_cast<std::size_t>(row * pc::Screen::kTextCols + col);
             const pc::TextCell& cell = s.cells[i];
             if (!all && shadow_[i] == cell) continue;
-            DrawCell(col, row, cell, s.blinkAttribute);
+            DrawCell(col, row, cell, s);
             shadow_[i] = cell;
         }
     }
@@ -380,7 +380,7 @@ std::string TerminalHost::LeftScreen(const pc::Screen& s) const {
     const std::string bold = Cap("bold"), blink = Cap("blink"), rev = Cap("rev"),
                       smul = Cap("smul");
     auto shows = [&](const pc::TextCell& c) {
-        const CellLook look = LookOf(c.attr, s.blinkAttribute, colours_);
+        const CellLook look = LookOf(c.attr, s.blinkAttribute, s.monitor, colours_);
         const bool blank = c.ch == 0x00 || c.ch == 0x20 || c.ch == 0xFF;
         return !blank || look.bg != 0 || look.reverse || look.underline;
     };
@@ -394,7 +394,7 @@ std::string TerminalHost::LeftScreen(const pc::Screen& s) const {
         CellLook current; // the terminal's own attributes
         for (int col = 0; col < end; ++col) {
             const pc::TextCell& c = s.cells[static_cast<std::size_t>(row * pc::Screen::kTextCols + col)];
-            const CellLook look = LookOf(c.attr, s.blinkAttribute, colours_);
+            const CellLook look = LookOf(c.attr, s.blinkAttribute, s.monitor, colours_);
             if (!(look == current)) {
                 line += sgr0;
                 if (colours_ != TextColours::None && !look.DefaultColours()) {

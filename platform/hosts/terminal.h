@@ -67,7 +67,7 @@ class TerminalHost : public pc::Host {
     void DrawText(const pc::Screen& s);
     void DrawGraphics(pc::Machine& m);
     bool DrawSymbols(const pc::Screen& s, const Placement& where);
-    void DrawCell(int col, int row, pc::TextCell cell, bool blinkAttribute);
+    void DrawCell(int col, int row, pc::TextCell cell, const pc::Screen& s);
     bool ShowCursor(bool on);
     short Pair(int fg, int bg);
     short SymbolPair(int fg, int bg);

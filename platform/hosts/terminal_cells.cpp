@@ -2,8 +2,13 @@
 
 namespace hosts {
 
-CellLook LookOf(std::uint8_t attr, bool blinkAttribute, TextColours colours) {
+CellLook LookOf(std::uint8_t attr, bool blinkAttribute, pc::Monitor monitor, TextColours colours) {
     CellLook look;
+    if (monitor == pc::Monitor::Monochrome) {
+        const pc::MonochromeLook shown = pc::ShownOnMonochrome(attr);
+        attr = shown.attr;
+        look.underline = shown.underline;
+    }
     const int fg = attr & 0x0F;
     const int bg = (attr >> 4) & (blinkAttribute ? 0x07 : 0x0F);
     look.blink = blinkAttribute && (attr & 0x80) != 0;

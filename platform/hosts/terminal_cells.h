@@ -1,6 +1,8 @@
 #pragma once
 // A text cell's attribute as the terminal shows it: the one place that maps the PC's
 // attributes to the terminal's, for the live screen and for the screen left at the end.
+#include "platform/machine/screen.h"
+
 #include <cstdint>
 
 namespace hosts {
@@ -23,8 +25,10 @@ struct CellLook {
 };
 
 // `blinkAttribute`: bit 7 blinks (else it gives the bright backgrounds 8-15).
+// On a monochrome display the attribute first takes the look that display gave it
+// (lit, intense, underlined, reverse) in the colours that show it.
 // With 8 colours, bright text is bold; without colours, a coloured background (the
 // menu's highlight) is reverse video and bright text bold.
-CellLook LookOf(std::uint8_t attr, bool blinkAttribute, TextColours colours);
+CellLook LookOf(std::uint8_t attr, bool blinkAttribute, pc::Monitor monitor, TextColours colours);
 
 } // namespace hosts

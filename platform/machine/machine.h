@@ -1,5 +1,5 @@
 #pragma once
-// The one emulated PC: its screen, keyboard and the adapter the host reports.
+// The one emulated PC: its screen, keyboard and graphics adapter.
 #include "platform/machine/host.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/screen.h"
@@ -10,7 +10,8 @@ struct Machine {
     Screen screen;
     Keyboard keyboard;
     // Driver number of the graphics adapter present, as detection reports it:
-    // 1, 2, 3, 4, 5, 7, 9 or 10, or -2 when there is none.
+    // 1, 2, 3, 4, 5, 7, 9 or 10, or -2 when there is none. The entry gives the PC the
+    // one --adapter names with gfx::InstallAdapter, which also fits its monitor.
     int adapter = 9;
 };
 

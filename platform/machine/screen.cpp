@@ -31,12 +31,23 @@ void ClearText(Screen& s, std::uint8_t attr) {
     s.Touch();
 }
 
-void EnterGraphics(Screen& s, int w, int h, int driver, int mode) {
+MonochromeLook ShownOnMonochrome(std::uint8_t attr) {
+    // The monochrome display knows four looks. Black on black shows nothing; black on
+    // grey (background 7) is reverse video; blue (colour 1) on black is underlined;
+    // anything else is lit on black, intense with bit 3. Bit 7 blinks, or with blinking
+    // off brightens the background, as on the colour screen.
+    const std::uint8_t fg = attr & 0x07, bg = (attr >> 4) & 0x07;
+    const std::uint8_t high = attr & 0x80, intense = attr & 0x08;
+    if (fg == 0 && bg == 0) return {static_cast<std::uint8_t>(high), false};
+    if (fg == 0 && bg == 7) return {static_cast<std::uint8_t>(high | 0x70), false};
+    return {static_cast<std::uint8_t>(high | intense | 0x07), fg == 1 && bg == 0};
+}
+
+void EnterGraphics(Screen& s, int w, int h, double pixelAspect) {
     s.graphics = true;
     s.width = w;
     s.height = h;
-    s.driver = driver;
-    s.mode = mode;
+    s.pixelAspect = pixelAspect;
     s.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
     s.Touch();
 }

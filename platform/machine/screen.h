@@ -21,6 +21,30 @@ struct TextCell {
 // The 16 colours of the EGA/VGA default palette, also those of the colour text mode.
 extern const std::array<Rgb, 16> kEgaColours;
 
+// The shades of a monochrome monitor: lit at normal intensity, and intense.
+constexpr Rgb kMonoNormal{170, 170, 170};
+constexpr Rgb kMonoIntense{255, 255, 255};
+
+// The monitor the adapter drives. A monochrome one shows text in 9 x 14 cells and
+// reads the attribute as normal, intense, underlined, reverse or nothing at all.
+enum class Monitor { Colour, Monochrome };
+
+// Every screen of these PCs filled the same 4:3 tube: the shown height of one pixel
+// over its width when a w x h picture fills it (640 x 350 gives 1.3714).
+constexpr double TubePixelAspect(int w, int h) {
+    return w > 0 && h > 0 ? (w * 3.0 / 4.0) / h : 1.0;
+}
+
+// How a monochrome monitor shows a text attribute: as the colour attribute that looks
+// the same on the colour screen (07h normal, 0Fh intense, 70h reverse, 00h nothing,
+// bit 7 kept), and whether the character is underlined.
+struct MonochromeLook {
+    std::uint8_t attr = 0x07;
+    bool underline = false;
+    friend bool operator==(const MonochromeLook&, const MonochromeLook&) = default;
+};
+MonochromeLook ShownOnMonochrome(std::uint8_t attr);
+
 struct Screen {
     static constexpr int kTextCols = 80;
     static constexpr int kTextRows = 25;
@@ -39,8 +63,10 @@ struct Screen {
     int height = 0;
     std::vector<std::uint8_t> pixels;          // width * height colour numbers
     std::array<Rgb, 16> palette = kEgaColours; // colour number -> RGB for the mode in force
-    int driver = 0; // driver and mode on screen while graphics is true (for the hosts' shape)
-    int mode = 0;
+    double pixelAspect = 1.0; // shown height / width of a pixel of the graphics mode
+
+    // The adapter's monitor, for the text screen; it stays through every mode change.
+    Monitor monitor = Monitor::Colour;
 
     // Bumped on every change, so hosts present only when something changed.
     std::uint64_t version = 0;
@@ -62,8 +88,9 @@ struct Screen {
 // Blank every text cell with the given attribute.
 void ClearText(Screen& s, std::uint8_t attr);
 
-// Switch the model to a graphics frame of w x h pixels, all colour 0.
-void EnterGraphics(Screen& s, int w, int h, int driver, int mode);
+// Switch the model to a graphics frame of w x h pixels, all colour 0, each shown
+// pixelAspect times as tall as it is wide.
+void EnterGraphics(Screen& s, int w, int h, double pixelAspect);
 
 // Back to the 80 x 25 colour text mode, blank (as a BIOS mode set leaves it).
 void EnterText(Screen& s);

@@ -1,11 +1,15 @@
 #include "platform/render/png.h"
 
+#include <libdeflate.h>
 #include <png.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,35 +88,22 @@ bool DecodeInto(png_structp png, png_infop info, Picture& pic, std::vector<png_b
 struct Encoding {
     int width = 0;
     int height = 0;
-    int colourType = PNG_COLOR_TYPE_RGBA;
-    std::size_t rowBytes = 0;
-    const std::uint8_t* pixels = nullptr;
-    std::vector<png_color> palette;
+    std::vector<png_bytep> rows; // `height` rows, top first
 };
 
-bool EncodeInto(png_structp png, png_infop info, const Encoding& e, std::vector<png_bytep>& rows) {
+bool EncodeInto(png_structp png, png_infop info, Encoding& e) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, png_get_io_ptr(png), WriteBytes, Flush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(e.width), static_cast<png_uint_32>(e.height),
-                 8, e.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!e.palette.empty())
-        png_set_PLTE(png, info, e.palette.data(), static_cast<int>(e.palette.size()));
     png_write_info(png, info);
-    rows.resize(static_cast<std::size_t>(e.height));
-    for (int y = 0; y < e.height; ++y)
-        rows[static_cast<std::size_t>(y)] =
-            const_cast<png_bytep>(e.pixels + static_cast<std::size_t>(y) * e.rowBytes);
-    png_write_image(png, rows.data());
+    png_write_image(png, e.rows.data());
     png_write_end(png, nullptr);
     return true;
 }
 
-std::vector<std::uint8_t> Encode(const Encoding& e) {
-    if (e.width <= 0 || e.height <= 0 || static_cast<png_uint_32>(e.width) > kMaxSide ||
-        static_cast<png_uint_32>(e.height) > kMaxSide)
-        throw std::runtime_error("PNG: picture size " + std::to_string(e.width) + " x " +
-                                 std::to_string(e.height) + " cannot be written");
+std::vector<std::uint8_t> Encode(Encoding& e) {
     std::vector<std::uint8_t> out;
     Context ctx;
     ctx.out = &out;
@@ -124,11 +115,225 @@ std::vector<std::uint8_t> Encode(const Encoding& e) {
         throw std::runtime_error("PNG: cannot start the encoder");
     }
     png_set_write_fn(png, &ctx, WriteBytes, Flush);
-    std::vector<png_bytep> rows;
-    const bool ok = EncodeInto(png, info, e, rows);
+    const bool ok = EncodeInto(png, info, e);
     png_destroy_write_struct(&png, &info);
     if (!ok) throw std::runtime_error("PNG: " + ctx.error);
     return out;
+}
+
+void CheckSize(int w, int h) {
+    if (w <= 0 || h <= 0 || static_cast<png_uint_32>(w) > kMaxSide ||
+        static_cast<png_uint_32>(h) > kMaxSide)
+        throw std::runtime_error("PNG: picture size " + std::to_string(w) + " x " +
+                                 std::to_string(h) + " cannot be written");
+}
+
+// The fewest bits per index that hold `colours` palette entries: 1, 2, 4 or 8.
+int DepthFor(std::size_t colours) {
+    return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
+}
+
+// One row of index bytes, each turned through `slot`, packed at Depth bits an index with
+// the leftmost pixel in the most significant bits, as PNG lays out low bit depths. Eight
+// indices equal to the eight before pack as those did (screens are long runs of a colour).
+template <int Depth>
+void PackRow(const std::uint8_t* src, std::size_t width, const std::uint8_t* slot,
+             std::uint8_t* dst) {
+    constexpr std::size_t kOut = Depth; // bytes that eight indices pack into
+    std::size_t x = 0;
+    std::uint64_t last = 0;
+    std::uint8_t lastOut[kOut] = {};
+    bool any = false;
+    for (; x + 8 <= width; x += 8, dst += kOut) {
+        std::uint64_t word;
+        std::memcpy(&word, src + x, 8);
+        if (!any || word != last) {
+            std::uint64_t bits = 0;
+            for (std::size_t i = 0; i < 8; ++i)
+                bits = (bits << Depth) | slot[src[x + i]];
+            for (std::size_t k = 0; k < kOut; ++k)
+                lastOut[k] = static_cast<std::uint8_t>(bits >> (8 * (kOut - 1 - k)));
+            last = word;
+            any = true;
+        }
+        std::memcpy(dst, lastOut, kOut);
+    }
+    // The rest of the row, its last byte's unused low bits 0.
+    constexpr std::size_t kPerByte = 8 / Depth;
+    for (; x < width; x += kPerByte) {
+        unsigned byte = 0;
+        for (std::size_t i = 0; i < kPerByte; ++i)
+            byte = (byte << Depth) | (x + i < width ? slot[src[x + i]] : 0u);
+        *dst++ = static_cast<std::uint8_t>(byte);
+    }
+}
+
+void PutWord(std::vector<std::uint8_t>& out, std::uint32_t v) { // big-endian, as PNG has them
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+void PutChunk(std::vector<std::uint8_t>& out, const char (&type)[5],
+              std::span<const std::uint8_t> data) {
+    PutWord(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t at = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutWord(out, static_cast<std::uint32_t>(libdeflate_crc32(0, out.data() + at, 4 + data.size())));
+}
+
+// One compressor a thread, kept: setting one up costs more than deflating a small screen.
+libdeflate_compressor* Compressor() {
+    struct Free {
+        void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+    };
+    // Level 7: on drawings, smaller files than zlib's default level in well under its time.
+    thread_local const std::unique_ptr<libdeflate_compressor, Free> c(
+        libdeflate_alloc_compressor(7));
+    if (!c) throw std::runtime_error("PNG: cannot start the compressor");
+    return c.get();
+}
+
+// A palette PNG of w x h index bytes, each index turned through `slot` into `palette`;
+// picture row y is index row sourceRow[y] (or row y when sourceRow is empty). The rows go
+// unfiltered: differences of palette indices are noise to deflate.
+std::vector<std::uint8_t> EncodeIndexed(std::span<const std::uint8_t> indices, int w, int h,
+                                        const std::array<std::uint8_t, 256>& slot,
+                                        const std::vector<png_color>& palette,
+                                        std::span<const int> sourceRow = {}) {
+    const int height = sourceRow.empty() ? h : static_cast<int>(sourceRow.size());
+    CheckSize(w, height);
+    const int depth = DepthFor(palette.size());
+    const std::size_t width = static_cast<std::size_t>(w);
+    const std::size_t rowBytes = (width * static_cast<std::size_t>(depth) + 7) / 8;
+    // Each index row packed once, then laid out as the picture's rows, each after its
+    // filter byte (0: none).
+    std::vector<std::uint8_t> packed(rowBytes * static_cast<std::size_t>(h));
+    for (std::size_t y = 0; y < static_cast<std::size_t>(h); ++y) {
+        const std::uint8_t* src = indices.data() + y * width;
+        std::uint8_t* dst = packed.data() + y * rowBytes;
+        switch (depth) {
+        case 1:
+            PackRow<1>(src, width, slot.data(), dst);
+            break;
+        case 2:
+            PackRow<2>(src, width, slot.data(), dst);
+            break;
+        case 4:
+            PackRow<4>(src, width, slot.data(), dst);
+            break;
+        default:
+            PackRow<8>(src, width, slot.data(), dst);
+            break;
+        }
+    }
+    std::vector<std::uint8_t> raw((rowBytes + 1) * static_cast<std::size_t>(height));
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+        const std::size_t from = sourceRow.empty() ? y : static_cast<std::size_t>(sourceRow[y]);
+        raw[y * (rowBytes + 1)] = 0;
+        std::memcpy(&raw[y * (rowBytes + 1) + 1], &packed[from * rowBytes], rowBytes);
+    }
+    libdeflate_compressor* c = Compressor();
+    std::vector<std::uint8_t> data(libdeflate_zlib_compress_bound(c, raw.size()));
+    data.resize(libdeflate_zlib_compress(c, raw.data(), raw.size(), data.data(), data.size()));
+    if (data.empty()) throw std::runtime_error("PNG: the compressor failed");
+
+    static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> out(std::begin(kSignature), std::end(kSignature));
+    out.reserve(out.size() + 3 * 12 + 13 + 3 * palette.size() + data.size() + 12);
+    std::vector<std::uint8_t> header;
+    PutWord(header, static_cast<std::uint32_t>(w));
+    PutWord(header, static_cast<std::uint32_t>(height));
+    // Bit depth; colour type 3, a palette; compression, filter method and interlace 0.
+    header.insert(header.end(), {static_cast<std::uint8_t>(depth), 3, 0, 0, 0});
+    PutChunk(out, "IHDR", header);
+    std::vector<std::uint8_t> entries;
+    for (const png_color& e : palette)
+        entries.insert(entries.end(), {e.red, e.green, e.blue});
+    PutChunk(out, "PLTE", entries);
+    PutChunk(out, "IDAT", data);
+    PutChunk(out, "IEND", {});
+    return out;
+}
+
+std::array<std::uint8_t, 256> Identity() {
+    std::array<std::uint8_t, 256> slot{};
+    for (std::size_t i = 0; i < slot.size(); ++i)
+        slot[i] = static_cast<std::uint8_t>(i);
+    return slot;
+}
+
+// The picture's pixels as indices into a palette of its colours in the order they first
+// appear; false when some pixel is not opaque or there are more than 256 colours.
+bool IndexColours(const Picture& p, std::vector<std::uint8_t>& indices,
+                  std::vector<png_color>& palette) {
+    const std::size_t count = p.rgba.size() / 4;
+    indices.resize(count);
+    std::uint32_t seen[256];
+    std::size_t colours = 0;
+    std::uint32_t last = 0;
+    std::uint8_t lastIndex = 0;
+    const std::uint8_t* src = p.rgba.data();
+    for (std::size_t i = 0; i < count; ++i, src += 4) {
+        std::uint32_t px;
+        std::memcpy(&px, src, 4);
+        // Drawings are long runs of one colour: most pixels repeat the one before.
+        if (i == 0 || px != last) {
+            if (src[3] != 255) return false;
+            std::size_t k = 0;
+            while (k < colours && seen[k] != px)
+                ++k;
+            if (k == colours) {
+                if (colours == 256) return false;
+                seen[colours++] = px;
+                palette.push_back(png_color{src[0], src[1], src[2]});
+            }
+            last = px;
+            lastIndex = static_cast<std::uint8_t>(k);
+        }
+        indices[i] = lastIndex;
+    }
+    return true;
+}
+
+// Which indices occur. Screens are long runs of one colour, so eight indices equal to the
+// eight before are passed over at once.
+std::array<bool, 256> UsedIndices(std::span<const std::uint8_t> indices) {
+    std::array<bool, 256> used{};
+    const std::uint8_t* p = indices.data();
+    const std::size_t n = indices.size();
+    std::size_t i = 0;
+    std::uint64_t last = 0;
+    bool any = false;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (any && word == last) continue;
+        for (std::size_t k = 0; k < 8; ++k)
+            used[p[i + k]] = true;
+        last = word;
+        any = true;
+    }
+    for (; i < n; ++i)
+        used[p[i]] = true;
+    return used;
+}
+
+// Throws unless the indices fill w x h and each names an entry of a palette of 1 to 256.
+std::array<bool, 256> CheckIndices(std::span<const std::uint8_t> indices, int w, int h,
+                                   std::span<const pc::Rgb> palette) {
+    if (w < 0 || h < 0 ||
+        indices.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h))
+        throw std::runtime_error("PNG: index buffer does not match the picture size");
+    if (palette.empty() || palette.size() > 256)
+        throw std::runtime_error("PNG: a palette holds 1 to 256 colours");
+    const std::array<bool, 256> used = UsedIndices(indices);
+    // An index past the palette would make a file that readers reject.
+    for (std::size_t i = palette.size(); i < used.size(); ++i)
+        if (used[i])
+            throw std::runtime_error("PNG: colour index " + std::to_string(i) +
+                                     " beyond the palette of " + std::to_string(palette.size()));
+    return used;
 }
 
 } // namespace
@@ -137,36 +342,56 @@ std::vector<std::uint8_t> EncodePng(const Picture& p) {
     if (p.width < 0 || p.height < 0 ||
         p.rgba.size() != static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4)
         throw std::runtime_error("PNG: picture buffer does not match its size");
+    CheckSize(p.width, p.height);
+    // A picture of few opaque colours (every screen of this PC) is written as a palette
+    // PNG of the fewest bits a pixel: the same pixels, a smaller file, far less to deflate.
+    std::vector<std::uint8_t> indices;
+    std::vector<png_color> palette;
+    if (IndexColours(p, indices, palette))
+        return EncodeIndexed(indices, p.width, p.height, Identity(), palette);
     Encoding e;
     e.width = p.width;
     e.height = p.height;
-    e.colourType = PNG_COLOR_TYPE_RGBA;
-    e.rowBytes = static_cast<std::size_t>(p.width) * 4;
-    e.pixels = p.rgba.data();
+    e.rows.resize(static_cast<std::size_t>(p.height));
+    for (std::size_t y = 0; y < e.rows.size(); ++y)
+        e.rows[y] =
+            const_cast<png_bytep>(p.rgba.data() + y * static_cast<std::size_t>(p.width) * 4);
     return Encode(e);
 }
 
 std::vector<std::uint8_t> EncodePalettePng(std::span<const std::uint8_t> indices, int w, int h,
                                            std::span<const pc::Rgb> palette) {
-    if (w < 0 || h < 0 ||
-        indices.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h))
-        throw std::runtime_error("PNG: index buffer does not match the picture size");
-    if (palette.empty() || palette.size() > 256)
-        throw std::runtime_error("PNG: a palette holds 1 to 256 colours");
-    // An index past the palette would make a file that readers reject.
-    for (const std::uint8_t i : indices)
-        if (i >= palette.size())
-            throw std::runtime_error("PNG: colour index " + std::to_string(i) +
-                                     " beyond the palette of " + std::to_string(palette.size()));
-    Encoding e;
-    e.width = w;
-    e.height = h;
-    e.colourType = PNG_COLOR_TYPE_PALETTE;
-    e.rowBytes = static_cast<std::size_t>(w);
-    e.pixels = indices.data();
+    CheckIndices(indices, w, h, palette);
+    std::vector<png_color> entries;
     for (const pc::Rgb& c : palette)
-        e.palette.push_back(png_color{c.r, c.g, c.b});
-    return Encode(e);
+        entries.push_back(png_color{c.r, c.g, c.b});
+    return EncodeIndexed(indices, w, h, Identity(), entries);
+}
+
+std::vector<std::uint8_t> EncodeScreenPng(std::span<const std::uint8_t> indices, int w, int h,
+                                          std::span<const pc::Rgb> palette, int shownHeight) {
+    const std::array<bool, 256> used = CheckIndices(indices, w, h, palette);
+    CheckSize(w, h);
+    CheckSize(w, shownHeight);
+    // Only the colours used, each once however many indices show it, in index order.
+    std::array<std::uint8_t, 256> slot{};
+    std::vector<png_color> entries;
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        if (!used[i]) continue;
+        const pc::Rgb& c = palette[i];
+        std::size_t k = 0;
+        while (k < entries.size() &&
+               (entries[k].red != c.r || entries[k].green != c.g || entries[k].blue != c.b))
+            ++k;
+        if (k == entries.size()) entries.push_back(png_color{c.r, c.g, c.b});
+        slot[i] = static_cast<std::uint8_t>(k);
+    }
+    // Each picture row shows the index row under its centre, as Scale samples.
+    std::vector<int> sourceRow(static_cast<std::size_t>(shownHeight));
+    for (std::size_t y = 0; y < sourceRow.size(); ++y)
+        sourceRow[y] =
+            static_cast<int>((2 * static_cast<long long>(y) + 1) * h / (2LL * shownHeight));
+    return EncodeIndexed(indices, w, h, slot, entries, sourceRow);
 }
 
 Picture DecodePng(std::span<const std::uint8_t> data) {

@@ -11,10 +11,18 @@
 
 namespace render {
 
+// A picture of at most 256 opaque colours is written as a palette PNG of the fewest bits a
+// pixel, any other as RGBA; either way the file decodes to the same pixels.
 std::vector<std::uint8_t> EncodePng(const Picture& p);
-// An indexed PNG: one byte per pixel, the palette's first `colours` entries.
+// An indexed PNG of one index byte a pixel, whose indices and palette entries come back as
+// given (packed at the fewest bits that hold the palette).
 std::vector<std::uint8_t> EncodePalettePng(std::span<const std::uint8_t> indices, int w, int h,
                                            std::span<const pc::Rgb> palette);
+// A screen's colour numbers (w x h) in its palette, shown `shownHeight` rows tall (each row
+// repeated as Scale repeats rows), as the smallest palette PNG: only the colours used, each
+// once. Decoded, the same pixels as EncodePng of the scaled RGBA picture.
+std::vector<std::uint8_t> EncodeScreenPng(std::span<const std::uint8_t> indices, int w, int h,
+                                          std::span<const pc::Rgb> palette, int shownHeight);
 void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes);
 Picture DecodePng(std::span<const std::uint8_t> png);
 Picture ReadPng(const std::string& path);

@@ -2,6 +2,8 @@
 
 #include "platform/fonts/fonts.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -10,7 +12,18 @@ namespace render {
 namespace {
 
 constexpr int kCellWidth = 9;
-constexpr int kCellHeight = 16;
+
+// The text screen a monitor shows: its cells, its font, and how an attribute looks.
+struct TextLook {
+    int cellHeight = 16;
+    const fonts::BitmapFont& (*font)() = fonts::TextFont8x16;
+    bool monochrome = false;
+};
+
+TextLook LookOf(pc::Monitor monitor) {
+    if (monitor == pc::Monitor::Monochrome) return {14, fonts::TextFont8x14, true};
+    return {};
+}
 
 void Put(std::uint8_t* at, const pc::Rgb& c) {
     at[0] = c.r;
@@ -37,48 +50,68 @@ Picture RenderGraphics(const pc::Screen& s) {
     return p;
 }
 
-// The cursor's scan lines in a 16-line cell. The BIOS shape counts lines of the
-// 8-line cell of the colour text mode; like the VGA's cursor emulation, lines of the
-// lower half are counted from the bottom of the taller cell, so 0607h stays the
-// underline on lines 14 and 15 and 0007h the full block. Returns false when the
+// The cursor's scan lines in a cell of 16 or 14 lines. The BIOS shape counts lines of
+// the 8-line cell of the colour text mode; like the VGA's cursor emulation, lines of
+// the lower half are counted from the bottom of the taller cell, so 0607h stays the
+// underline on the last two lines and 0007h the full block. Returns false when the
 // start is below the end (no cursor shows).
-bool CursorLines(std::uint16_t shape, int& first, int& last) {
-    const auto toCell = [](int line) {
-        if (line >= 4 && line < 8) line += kCellHeight - 8;
-        return line > kCellHeight - 1 ? kCellHeight - 1 : line;
+bool CursorLines(std::uint16_t shape, int cellHeight, int& first, int& last) {
+    const auto toCell = [cellHeight](int line) {
+        if (line >= 4 && line < 8) line += cellHeight - 8;
+        return line > cellHeight - 1 ? cellHeight - 1 : line;
     };
     first = toCell((shape >> 8) & 0x1F);
     last = toCell(shape & 0x1F);
     return first <= last;
 }
 
+// The shades of the attributes a monochrome monitor shows (ShownOnMonochrome): black,
+// lit, or intense.
+constexpr std::array<pc::Rgb, 16> MonochromeShades() {
+    std::array<pc::Rgb, 16> shades{};
+    for (std::size_t c = 1; c < shades.size(); ++c)
+        shades[c] = (c & 8) ? pc::kMonoIntense : (c & 7) ? pc::kMonoNormal : pc::Rgb{};
+    return shades;
+}
+constexpr std::array<pc::Rgb, 16> kMonochromeShades = MonochromeShades();
+
 Picture RenderText(const pc::Screen& s, bool cursorOn) {
-    const fonts::BitmapFont& font = fonts::TextFont8x16();
+    const TextLook look = LookOf(s.monitor);
+    const int cellHeight = look.cellHeight;
+    const fonts::BitmapFont& font = look.font();
     Picture p;
     p.width = pc::Screen::kTextCols * kCellWidth;
-    p.height = pc::Screen::kTextRows * kCellHeight;
+    p.height = pc::Screen::kTextRows * cellHeight;
     p.rgba.resize(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4);
     const std::size_t stride = static_cast<std::size_t>(p.width) * 4;
     const int backgroundMask = s.blinkAttribute ? 7 : 15;
+    const std::array<pc::Rgb, 16>& palette = look.monochrome ? kMonochromeShades : s.palette;
+    const auto shown = [&](std::uint8_t attr) {
+        return look.monochrome ? pc::ShownOnMonochrome(attr) : pc::MonochromeLook{attr, false};
+    };
 
     for (int row = 0; row < pc::Screen::kTextRows; ++row) {
         for (int col = 0; col < pc::Screen::kTextCols; ++col) {
             const pc::TextCell& cell = s.Cell(col, row);
-            const pc::Rgb& fg = s.palette[cell.attr & 15];
-            const pc::Rgb& bg = s.palette[(cell.attr >> 4) & backgroundMask];
+            const pc::MonochromeLook cellLook = shown(cell.attr);
+            const pc::Rgb& fg = palette[cellLook.attr & 15];
+            const pc::Rgb& bg = palette[(cellLook.attr >> 4) & backgroundMask];
             const std::uint8_t* glyph = font.Glyph(cell.ch);
             // The line-drawing characters run on into the ninth column so that
             // frames join up; every other character leaves it blank.
             const bool lineChar = cell.ch >= 0xC0 && cell.ch <= 0xDF;
             std::uint8_t* cellTop = p.rgba.data() +
-                                    static_cast<std::size_t>(row) * kCellHeight * stride +
+                                    static_cast<std::size_t>(row) * cellHeight * stride +
                                     static_cast<std::size_t>(col) * kCellWidth * 4;
-            for (int y = 0; y < kCellHeight; ++y) {
-                const unsigned bits = glyph[y];
+            for (int y = 0; y < cellHeight; ++y) {
+                // Nine dots a line: the glyph's eight, then the ninth column. The monochrome
+                // underline takes the cell's last line but one, all nine dots.
+                const unsigned bits = cellLook.underline && y == cellHeight - 2
+                                          ? 0x1FFu
+                                          : glyph[y] * 2u + (lineChar && (glyph[y] & 1u));
                 std::uint8_t* out = cellTop + static_cast<std::size_t>(y) * stride;
-                for (int x = 0; x < 8; ++x)
-                    Put(out + x * 4, (bits & (0x80u >> x)) ? fg : bg);
-                Put(out + 8 * 4, (lineChar && (bits & 1u)) ? fg : bg);
+                for (int x = 0; x < kCellWidth; ++x)
+                    Put(out + x * 4, (bits & (0x100u >> x)) ? fg : bg);
             }
         }
     }
@@ -86,11 +119,11 @@ Picture RenderText(const pc::Screen& s, bool cursorOn) {
     if (cursorOn && s.CursorVisible() && s.cursorCol >= 0 && s.cursorCol < pc::Screen::kTextCols &&
         s.cursorRow >= 0 && s.cursorRow < pc::Screen::kTextRows) {
         int first = 0, last = 0;
-        if (!CursorLines(s.cursorShape, first, last)) return p;
-        const pc::Rgb& fg = s.palette[s.Cell(s.cursorCol, s.cursorRow).attr & 15];
+        if (!CursorLines(s.cursorShape, cellHeight, first, last)) return p;
+        const pc::Rgb& fg = palette[shown(s.Cell(s.cursorCol, s.cursorRow).attr).attr & 15];
         for (int y = first; y <= last; ++y) {
             std::uint8_t* out = p.rgba.data() +
-                                static_cast<std::size_t>(s.cursorRow * kCellHeight + y) * stride +
+                                static_cast<std::size_t>(s.cursorRow * cellHeight + y) * stride +
                                 static_cast<std::size_t>(s.cursorCol) * kCellWidth * 4;
             for (int x = 0; x < kCellWidth; ++x)
                 Put(out + x * 4, fg);
@@ -105,18 +138,11 @@ Picture RenderScreen(const pc::Screen& s, bool cursorOn) {
     return s.graphics ? RenderGraphics(s) : RenderText(s, cursorOn);
 }
 
-Shape ShapeOf(int width, int height) {
-    Shape shape;
-    shape.width = width;
-    shape.height = height;
-    // Whatever its resolution, the picture filled the same 4:3 tube.
-    if (width > 0 && height > 0) shape.pixelAspect = (width * 3.0 / 4.0) / height;
-    return shape;
-}
-
 Shape ScreenShape(const pc::Screen& s) {
-    if (s.graphics) return ShapeOf(s.width, s.height);
-    return ShapeOf(pc::Screen::kTextCols * kCellWidth, pc::Screen::kTextRows * kCellHeight);
+    if (s.graphics) return {s.width, s.height, s.pixelAspect};
+    const int w = pc::Screen::kTextCols * kCellWidth;
+    const int h = pc::Screen::kTextRows * LookOf(s.monitor).cellHeight;
+    return {w, h, pc::TubePixelAspect(w, h)};
 }
 
 Picture Scale(const Picture& p, int w, int h) {
@@ -150,9 +176,13 @@ Picture Scale(const Picture& p, int w, int h) {
     return out;
 }
 
-Picture ToDisplayShape(const Picture& p) {
-    const int h = static_cast<int>(std::lround(p.width * 3.0 / 4.0));
+Picture ToDisplayShape(const Picture& p, double pixelAspect) {
+    const int h = std::max(1, static_cast<int>(std::lround(p.height * pixelAspect)));
     return Scale(p, p.width, h);
+}
+
+Picture ScreenAtItsShape(const pc::Screen& s) {
+    return ToDisplayShape(RenderScreen(s), ScreenShape(s).pixelAspect);
 }
 
 } // namespace render

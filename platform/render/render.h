@@ -1,7 +1,9 @@
 #pragma once
 // Turns the screen model into an RGBA picture, as the PC's monitor showed it:
 // graphics modes at their own resolution in the mode's palette, the text mode as
-// 720 x 400 (9 x 16 cells, the ninth column repeating the eighth for C0h-DFh).
+// 720 x 400 on a colour monitor (9 x 16 cells) and 720 x 350 on a monochrome one
+// (9 x 14 cells, its own shades and underline), the ninth column repeating the
+// eighth for C0h-DFh.
 #include "platform/machine/screen.h"
 
 #include <cstdint>
@@ -20,19 +22,19 @@ struct Picture {
 Picture RenderScreen(const pc::Screen& s, bool cursorOn = true);
 
 // The native picture's size and how tall each of its pixels is shown relative to
-// its width, so that the whole picture comes out at 4:3.
+// its width: the graphics mode's own shape, or that of the monitor's text screen.
 struct Shape {
     int width = 0;
     int height = 0;
     double pixelAspect = 1.0; // displayed pixel height / width: 640 x 350 gives 1.3714
 };
 Shape ScreenShape(const pc::Screen& s);
-Shape ShapeOf(int width, int height);
 
 // The picture resampled to w x h (nearest neighbour).
 Picture Scale(const Picture& p, int w, int h);
-// The picture at its 4:3 display shape: each pixel row repeated/scaled so that
-// width : height = 4 : 3, keeping the width.
-Picture ToDisplayShape(const Picture& p);
+// The picture with each pixel pixelAspect times as tall as wide, keeping the width.
+Picture ToDisplayShape(const Picture& p, double pixelAspect);
+// The screen as its monitor showed it, at its shape.
+Picture ScreenAtItsShape(const pc::Screen& s);
 
 } // namespace render

@@ -66,11 +66,11 @@ struct SwitchCase {
 
 std::vector<std::uint8_t> FileImage(const std::string& name) {
     const int driver = name[name.size() - 2] - '0', mode = name.back() - '0';
-    const auto family = drawing::FamilyOf(driver, mode);
-    if (!family) throw std::logic_error("no image layout for " + name);
+    const gfx::ModeInfo* m = gfx::ModeOf(driver, mode);
+    if (!m) throw std::logic_error("no image layout for " + name);
     // Big ones 40 x 20, small ones 8 x 4, every pixel of its own colour.
     const bool big = name.starts_with("BIG");
-    return Image(big ? 40 : 8, big ? 20 : 4, *family,
+    return Image(big ? 40 : 8, big ? 20 : 4, m->family,
                  [](int x, int y) { return static_cast<std::uint8_t>(x * 7 + y * 3 + 1); });
 }
 

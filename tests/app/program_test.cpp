@@ -54,7 +54,8 @@ TEST(Program, StartUpAsksForTheDirectoryOnRowTwoOfABlankTextScreen) {
         visible = m.screen.CursorVisible();
         promptAttr = m.screen.Cell(0, 1).attr;
     };
-    pc::EnterGraphics(r.machine.screen, 320, 200, 1, 4); // the console starts from graphics
+    // The console starts from graphics.
+    pc::EnterGraphics(r.machine.screen, 320, 200, pc::TubePixelAspect(320, 200));
     r.host.Enter().Esc();
     r.Go();
     EXPECT_EQ(atPrompt, "\n" + kPrompt.substr(0, 50) + "\n" + std::string(23, '\n'));

@@ -6,6 +6,7 @@
 
 #include "app/viewer.h"
 #include "drawing/image.h"
+#include "platform/gfx/adapters.h"
 #include "platform/gfx/graph.h"
 #include "platform/hosts/headless.h"
 #include "platform/machine/machine.h"
@@ -195,23 +196,17 @@ struct Scenario {
 inline pc::Screen Reference(std::int16_t driver, std::int16_t mode,
                             const std::vector<std::vector<std::uint8_t>>& images) {
     pc::Machine m;
-    m.adapter = driver;
+    gfx::InstallAdapter(m, driver);
     hosts::HeadlessHost h;
     pc::Attach(m, h);
     gfx::ResetGraph();
     gfx::InitGraph(driver, mode, "");
     for (const auto& image : images) {
         gfx::PutImage(0, 0, image, gfx::CopyPut);
-        if (gfx::GetMaxY() <= 200) {
-            gfx::SetTextStyle(0, 0, 1);
-        } else {
-            // The triplex font scaled by a tenth of the screen over 96 across, 60 down.
-            const auto tenth = [](int n) {
-                return static_cast<std::int16_t>(std::lround(n / 10.0));
-            };
-            gfx::SetTextStyle(1, 0, 1);
-            gfx::SetUserCharSize(tenth(gfx::GetMaxX() + 1), 96, tenth(gfx::GetMaxY() + 1), 60);
-        }
+        // The prompt's font as the table of modes gives it for the mode on the screen.
+        const gfx::PromptStyle p = gfx::ModeOf(gfx::OpenedDriver(), gfx::OpenedMode())->prompt;
+        gfx::SetTextStyle(p.font, 0, 1);
+        if (p.font == 1) gfx::SetUserCharSize(p.multX, p.divX, p.multY, p.divY);
         const std::int16_t a = gfx::TextHeight("A");
         const char* const lines[] = {"PREMI", "<ENTER>", "PER", "CONTINUARE"};
         for (int i = 0; i < 4; ++i)
@@ -224,9 +219,9 @@ inline pc::Screen Reference(std::int16_t driver, std::int16_t mode,
 // "" when the two graphics screens show the same thing, else what differs first.
 inline std::string GraphicsDifference(const pc::Screen& got, const pc::Screen& want) {
     if (!got.graphics) return "not in graphics";
-    if (got.driver != want.driver || got.mode != want.mode)
-        return "driver " + std::to_string(got.driver) + " mode " + std::to_string(got.mode);
-    if (got.width != want.width || got.height != want.height) return "size";
+    if (got.width != want.width || got.height != want.height)
+        return "size " + std::to_string(got.width) + " x " + std::to_string(got.height);
+    if (got.pixelAspect != want.pixelAspect) return "pixel shape";
     if (got.palette != want.palette) return "palette";
     for (int y = 0; y < got.height; ++y)
         for (int x = 0; x < got.width; ++x)

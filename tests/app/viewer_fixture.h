@@ -59,13 +59,8 @@ inline std::string FirstAttrOtherThan(const pc::Screen& s, std::uint8_t want, in
 class ViewerFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        pc::Attach(machine, host);
-        dos::StartConsole();
-        gfx::ResetGraph();
-        graphics::ResetGraphicsState();
-        app::Viewer() = app::ViewerState{};
-        console::InitConsoleColours();
-        app::InitMenu();
+        app::BeginRun(machine, host);
+        app::StartUp();
     }
     Pos Cursor() const { return {machine.screen.cursorCol + 1, machine.screen.cursorRow + 1}; }
     std::string Row(int row, int from = 1, int to = 80) const {

@@ -34,26 +34,6 @@ std::vector<int> Row(const Bytes& b, RowFamily f, int r) {
     return row;
 }
 
-TEST(RowFamily, ByDriverAndMode) {
-    const struct {
-        int driver;
-        int mode;
-        std::optional<RowFamily> family;
-    } cases[] = {
-        {1, 0, RowFamily::TwoBit},    {1, 3, RowFamily::TwoBit},    {1, 4, RowFamily::OneBit},
-        {1, 5, std::nullopt},         {1, 7, std::nullopt},         {1, -1, std::nullopt},
-        {2, 0, RowFamily::TwoBit},    {2, 3, RowFamily::TwoBit},    {2, 4, RowFamily::OneBit},
-        {2, 5, RowFamily::OneBit},    {2, 6, std::nullopt},         {3, 0, RowFamily::FourPlane},
-        {3, 1, RowFamily::FourPlane}, {4, 1, RowFamily::FourPlane}, {5, 3, RowFamily::FourPlane},
-        {9, 2, RowFamily::FourPlane}, {9, 7, RowFamily::FourPlane}, {7, 0, RowFamily::OneBit},
-        {10, 0, RowFamily::OneBit},   {0, 0, std::nullopt},         {6, 0, std::nullopt},
-        {8, 0, std::nullopt},         {11, 0, std::nullopt},        {-1, 0, std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(drawing::FamilyOf(c.driver, c.mode), c.family)
-            << "driver " << c.driver << " mode " << c.mode;
-}
-
 TEST(RowFamily, NamesForTheInfoOutput) {
     EXPECT_STREQ(drawing::FamilyName(RowFamily::TwoBit), "two bits per pixel");
     EXPECT_STREQ(drawing::FamilyName(RowFamily::OneBit), "one bit per pixel");
@@ -193,6 +173,76 @@ TEST(ImageDecode, FourPlaneFullWidthRow) {
     EXPECT_EQ(drawing::PixelAt(b, h, RowFamily::FourPlane, 638, 1), 0);
     EXPECT_EQ(drawing::PixelAt(b, h, RowFamily::FourPlane, 0, 1), 2);
     EXPECT_EQ(drawing::PixelAt(b, h, RowFamily::FourPlane, 639, 0), 0);
+}
+
+// Every decoding path this processor runs, forced in turn, against the pixel reader on random
+// rows of every family, at widths around each path's steps (8, 16, 32, 64 and 256 pixels)
+// and whole screens; rows decoded together land at their stride, and nothing is written
+// between them or past the last.
+TEST(ImageDecode, EveryPathGivesThePixelReadersColours) {
+    const auto paths = drawing::DecodePaths();
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(paths.front(), drawing::DecodePath::Tables);
+    const int widths[] = {1,   2,   3,   4,   5,   7,   8,   9,   15,  16,  17,   31,
+                          32,  33,  63,  64,  65,  127, 128, 129, 255, 256, 257,  263,
+                          320, 511, 512, 513, 639, 640, 641, 720, 767, 768, 1000, 2056};
+    std::uint32_t seed = 12345;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    constexpr int kRows = 3;
+    constexpr std::size_t kGuard = 40; // bytes after each row that must stay untouched
+    for (const RowFamily f : {RowFamily::TwoBit, RowFamily::OneBit, RowFamily::FourPlane}) {
+        for (const int w : widths) {
+            const std::size_t b = drawing::BytesPerRow(f, w);
+            Bytes pixelBytes(kRows * b);
+            for (auto& byte : pixelBytes)
+                byte = static_cast<std::uint8_t>(next() >> 24);
+            const Bytes buffer = Buffer(w - 1, kRows - 1, pixelBytes);
+            const auto h = Header(buffer, f);
+            const std::size_t stride = static_cast<std::size_t>(w) + kGuard;
+            for (const drawing::DecodePath p : paths) {
+                Bytes out(kRows * stride, 0xAB);
+                drawing::DecodeRowsWith(p, buffer, h, f, 0, kRows, out, stride);
+                for (int r = 0; r < kRows; ++r) {
+                    std::vector<int> want;
+                    for (int c = 0; c < w; ++c)
+                        want.push_back(drawing::PixelAt(buffer, h, f, c, r));
+                    const auto row = out.begin() + static_cast<std::ptrdiff_t>(r * stride);
+                    ASSERT_EQ(std::vector<int>(row, row + w), want)
+                        << drawing::DecodePathName(p) << ", " << drawing::FamilyName(f)
+                        << ", W = " << w << ", row " << r;
+                    ASSERT_EQ(Bytes(row + w, row + static_cast<std::ptrdiff_t>(stride)),
+                              Bytes(kGuard, 0xAB))
+                        << drawing::DecodePathName(p) << " wrote past the row, "
+                        << drawing::FamilyName(f) << ", W = " << w;
+                    // DecodeRow, one row alone, takes the widest path.
+                    if (p == paths.back()) {
+                        Bytes one(static_cast<std::size_t>(w));
+                        drawing::DecodeRow(buffer, h, f, r, one);
+                        EXPECT_EQ(std::vector<int>(one.begin(), one.end()), want);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Rows asked for outside the image or beyond a short buffer come out as colour 0, the rows
+// between them decoded; an output too small for the rows is refused.
+TEST(ImageDecode, RowsOutsideTheBufferAreColourZero) {
+    // Two-bit, W = 4: rows of one byte; the buffer holds rows 0 and 1 of a 4-row header.
+    const Bytes buffer = Buffer(3, 3, {0x1B, 0xE4});
+    const auto h = Header(buffer, RowFamily::TwoBit);
+    Bytes out(6 * 5, 0xAB);
+    drawing::DecodeRows(buffer, h, RowFamily::TwoBit, -2, 6, out, 5);
+    const Bytes want = {0, 0, 0, 0, 0xAB, 0, 0, 0, 0, 0xAB, 0, 1, 2, 3, 0xAB,
+                        3, 2, 1, 0, 0xAB, 0, 0, 0, 0, 0xAB, 0, 0, 0, 0, 0xAB};
+    EXPECT_EQ(out, want);
+    Bytes small(8), enough(20);
+    EXPECT_THROW(drawing::DecodeRows(buffer, h, RowFamily::TwoBit, 0, 2, small, 5),
+                 std::invalid_argument);
+    EXPECT_THROW(drawing::DecodeRows(buffer, h, RowFamily::TwoBit, 0, 2, enough, 3),
+                 std::invalid_argument)
+        << "stride below the width";
 }
 
 TEST(ImageDecode, TrailingBytesAreIgnored) {

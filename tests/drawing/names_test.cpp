@@ -32,12 +32,6 @@ TEST(DrawingNames, DriverAndModeFromTheLastTwoCharacters) {
     }
 }
 
-TEST(DrawingNames, QuarticOnEgaUsesFourPlanes) {
-    const char* name = "CURVA.Q31";
-    EXPECT_EQ(drawing::FamilyOf(drawing::DriverFromName(name), drawing::ModeFromName(name)),
-              drawing::RowFamily::FourPlane);
-}
-
 TEST(DrawingNames, CutNameKeepsTwelveCharacters) {
     EXPECT_EQ(drawing::CutName("ABCDEFGH.C9234"), "ABCDEFGH.C92");
     EXPECT_EQ(drawing::CutName("ABCDEFGH.C92"), "ABCDEFGH.C92");

@@ -1,12 +1,16 @@
 // The DOS name rules and the DOS-to-Linux path mapping on any strings. The input is split at
 // zero bytes: the first piece is a pattern or path, the others are the names a made-up folder
 // lister shows. The name test and the match are checked against plain references (the match
-// against DOS's own way: both names blown up to 8 + 3 blank-padded characters); the mapping may
-// only ever give names the lister showed, one per DOS component, equal to it but for case.
+// against DOS's own way: both names blown up to 8 + 3 blank-padded characters), the DOS names
+// of the folder (themselves or aliases) against a plain reading of the alias rule; the mapping,
+// whose lister shows only what the search's sieve keeps, may only ever give the names the rule
+// gives over the whole folder, one per DOS component.
 #include "fuzz_input.h"
 #include "platform/dos/paths.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,33 +112,148 @@ void CheckNames(std::string_view a, std::string_view b) {
     }
 }
 
+// A part of a name for its alias, written plainly: character by character (a whole UTF-8
+// sequence is one), blanks and dots gone, DOS characters upper-cased, others "_".
+std::string ReferenceAliasPart(std::string_view part, std::size_t keep) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < part.size()) {
+        const auto b = static_cast<unsigned char>(part[i]);
+        std::size_t length = 1;
+        const std::size_t want = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 && b <= 0xEF ? 3
+                                 : b >= 0xC2 && b <= 0xDF                            ? 2
+                                                                                     : 1;
+        if (want > 1 && i + want <= part.size()) {
+            bool continued = true;
+            for (std::size_t k = 1; k < want; ++k)
+                continued = continued && (static_cast<unsigned char>(part[i + k]) >> 6) == 2;
+            if (continued) length = want;
+        }
+        if (length == 1 && (part[i] == ' ' || part[i] == '.')) {
+            // dropped
+        } else if (length == 1 && Allowed(part[i])) {
+            out += Upper(part[i]);
+        } else {
+            out += '_';
+        }
+        i += length;
+    }
+    return out.substr(0, keep);
+}
+
+// The DOS names of a folder's names, written plainly: every alias tried from ~1 on.
+std::vector<std::string> ReferenceDosNames(const std::vector<std::string>& names) {
+    std::vector<std::string> out(names.size());
+    std::set<std::string> taken;
+    std::vector<std::size_t> aliased;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i].empty() || names[i][0] == '.') continue;
+        bool alone = ReferenceIsDosName(names[i]);
+        for (std::size_t j = 0; alone && j < names.size(); ++j)
+            alone = j == i || !ReferenceIsDosName(names[j]) || Upper(names[j]) != Upper(names[i]);
+        if (alone) {
+            out[i] = Upper(names[i]);
+            taken.insert(out[i]);
+        } else {
+            aliased.push_back(i);
+        }
+    }
+    std::sort(aliased.begin(), aliased.end(), [&](std::size_t a, std::size_t b) {
+        return std::lexicographical_compare(
+            names[a].begin(), names[a].end(), names[b].begin(), names[b].end(),
+            [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+    });
+    for (const std::size_t i : aliased) {
+        const std::string& name = names[i];
+        const auto dot = name.rfind('.');
+        const std::string stem = ReferenceAliasPart(name.substr(0, dot), 8);
+        const std::string ext =
+            dot == std::string::npos ? "" : ReferenceAliasPart(name.substr(dot + 1), 3);
+        for (unsigned n = 1;; ++n) {
+            const std::string tail = "~" + std::to_string(n);
+            std::string alias = stem.substr(0, 8 - tail.size()) + tail + (ext.empty() ? "" : "." + ext);
+            if (taken.insert(alias).second) {
+                out[i] = alias;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
 // The wanted name's pick among the listed ones, written plainly.
 std::optional<std::string> ReferenceFind(const std::vector<std::string>& names,
                                          std::string_view wanted) {
-    std::optional<std::string> best;
-    for (const auto& n : names) {
-        if (!ReferenceIsDosName(n)) continue;
-        if (n == wanted) return n;
-        if (Upper(n) == Upper(wanted) && (!best || n < *best)) best = n;
+    if (ReferenceIsDosName(wanted))
+        for (const auto& n : names)
+            if (n == wanted) return n;
+    const auto dos = ReferenceDosNames(names);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (!dos[i].empty() && dos[i] == Upper(wanted)) return names[i];
+    return std::nullopt;
+}
+
+// The DOS names of the whole folder, and what a search for `pattern` keeps of it: every name
+// whose DOS name matches, and among the names it keeps, the same matches with the same DOS
+// names as in the whole folder.
+void CheckDosNames(std::string_view pattern, const std::vector<std::string>& names) {
+    const auto dos = dos::DosNamesOf(names);
+    Check(dos == ReferenceDosNames(names), "DosNamesOf disagrees with the alias rule");
+    std::set<std::string> seen;
+    for (const auto& d : dos) {
+        if (d.empty()) continue;
+        Check(ReferenceIsDosName(d), "a DOS name DOS could not hold");
+        Check(seen.insert(d).second, "two names of a folder have one DOS name");
     }
-    return best;
+    const std::vector<std::string> reversed(names.rbegin(), names.rend());
+    const auto again = dos::DosNamesOf(reversed);
+    Check(std::equal(dos.begin(), dos.end(), again.rbegin()), "the aliases depend on the order");
+
+    const dos::NameSieve sieve({std::string(pattern)});
+    const auto matches = [&](const std::string& d) {
+        return !d.empty() && dos::MatchesDosPattern(pattern, d);
+    };
+    std::vector<std::string> kept, keptDos;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const bool keeps = sieve.Keeps(names[i]);
+        if (matches(dos[i]))
+            Check(keeps, "the sieve drops a name that matches", static_cast<long long>(i));
+        if (keeps) {
+            kept.push_back(names[i]);
+            keptDos.push_back(dos[i]);
+        }
+    }
+    const auto fromKept = dos::DosNamesOf(kept);
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        Check(matches(fromKept[k]) == matches(keptDos[k]),
+              "among the kept names, another one matches", static_cast<long long>(k));
+        if (matches(keptDos[k]))
+            Check(fromKept[k] == keptDos[k], "a match gets another DOS name among the kept names",
+                  static_cast<long long>(k));
+    }
+    // A pattern that an alias can match keeps whole groups of names: all DOS names agree.
+    if (std::string_view(pattern).substr(0, pattern.find('.')).find_first_of("~?*") !=
+        std::string_view::npos)
+        Check(fromKept == keptDos, "the kept names get other DOS names than in the folder");
 }
 
 void CheckMapping(std::string_view dosPath, const std::vector<std::string>& names,
                   std::uint8_t failAt, int failErrno) {
-    // Every folder shows the same names; the failAt-th listing fails with failErrno.
+    // Every folder shows the same names, only those the search keeps; the failAt-th listing
+    // fails with failErrno.
     std::vector<std::string> asked;
-    const dos::ListFolder lister = [&](const std::string& folder) {
-        asked.push_back(folder);
-        dos::FolderListing l;
-        if (asked.size() == failAt) {
-            l.error = failErrno;
-            l.names = names; // a failed listing's names must not be used
-        } else {
-            l.names = names;
-        }
-        return l;
-    };
+    const dos::FolderAccess lister = {
+        [&](const std::string& folder, const dos::NameSieve& keep) {
+            asked.push_back(folder);
+            dos::FolderListing l;
+            if (asked.size() == failAt) l.error = failErrno; // its names must not be used
+            for (const auto& n : names)
+                if (keep.Keeps(n)) l.entries.push_back({n, 0});
+            return l;
+        },
+        [&](const std::string&, const std::string& name) {
+            return std::find(names.begin(), names.end(), name) != names.end();
+        }};
 
     const auto parts = dos::SplitDosPath(dosPath);
     Check(std::string(parts.folder) + std::string(parts.last) == dosPath, "split loses characters");
@@ -211,7 +330,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckNames(first, second);
     CheckNames(second, first);
 
-    const std::vector<std::string> names(pieces.begin() + 1, pieces.end());
+    // A folder holds each name once, and no Linux name holds a "/".
+    std::vector<std::string> names;
+    for (auto it = pieces.begin() + 1; it != pieces.end(); ++it)
+        if (it->find('/') == std::string::npos &&
+            std::find(names.begin(), names.end(), *it) == names.end())
+            names.push_back(*it);
+    CheckDosNames(first, names);
     Check(dos::FindDosName(names, first) == ReferenceFind(names, first), "FindDosName disagrees");
     CheckMapping(first, names, failAt, failErrno);
     return 0;

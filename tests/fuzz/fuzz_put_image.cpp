@@ -37,7 +37,7 @@ std::uint8_t Combined(std::uint8_t screen, std::uint8_t image, std::int16_t op) 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Input in(data, size);
     pc::Machine& m = fuzz::FreshMachine();
-    m.adapter = kAdapters[in.Byte() % std::size(kAdapters)];
+    gfx::InstallAdapter(m, kAdapters[in.Byte() % std::size(kAdapters)]);
     std::int16_t driver = static_cast<std::int16_t>(in.Byte() % 12); // 0 detects, 11 is none
     std::int16_t mode = static_cast<std::int16_t>(in.Byte() % 8);
     const std::int16_t setMode = static_cast<std::int16_t>(static_cast<std::int8_t>(in.Byte()));
@@ -93,9 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // right edge fits; rows below the screen and rows the buffer does not hold are left out.
     int right = -1, bottom = -1;
     std::optional<drawing::ImageHeader> header;
-    const auto family = drawing::FamilyOf(gfx::OpenDriver(), gfx::OpenMode());
-    Check(family.has_value(), "an open mode without a row family", gfx::OpenDriver(),
-          gfx::OpenMode());
+    const gfx::ModeInfo* open = gfx::ModeOf(gfx::OpenedDriver(), gfx::OpenedMode());
+    Check(open != nullptr, "an open mode that is not in the table", gfx::OpenedDriver(),
+          gfx::OpenedMode());
+    const auto* family = &open->family;
     header = drawing::ReadHeader(image, *family);
     if (header && x >= 0 && y >= 0 && x + header->width - 1 <= s.width - 1) {
         right = x + header->width - 1;

@@ -4,6 +4,7 @@
 // drawing file in that folder (the sample generator's output) becomes an image seed too.
 #include "drawing/image.h"
 #include "drawing/names.h"
+#include "platform/gfx/adapters.h"
 
 #include <filesystem>
 #include <fstream>
@@ -63,16 +64,10 @@ int AdapterIndex(int driver) {
 }
 
 void ImageSeeds(const fs::path& root) {
-    const struct {
-        int driver, mode;
-    } modes[] = {{1, 0}, {1, 4}, {2, 3}, {2, 5}, {3, 0}, {3, 1},
-                 {4, 1}, {5, 3}, {7, 0}, {9, 0}, {9, 2}, {10, 0}};
     int n = 0;
-    for (const auto& m : modes) {
-        const auto family = drawing::FamilyOf(m.driver, m.mode);
-        if (!family) continue;
+    for (const gfx::ModeInfo& m : gfx::Modes()) {
         for (const auto& [w, h] : {std::pair{1, 1}, {9, 5}, {33, 17}}) {
-            const Bytes image = Image(w, h, *family);
+            const Bytes image = Image(w, h, m.family);
             const std::string name = "d" + std::to_string(m.driver) + "m" + std::to_string(m.mode) +
                                      "-" + std::to_string(w) + "x" + std::to_string(h);
             Write(root / "image_decoder", name, image);
@@ -112,32 +107,44 @@ void SampleSeeds(const fs::path& root, const fs::path& samples) {
     }
 }
 
+// A name-list seed: its first byte says how many times the rest makes the file (1 + b % 8).
+void NameListSeed(const fs::path& dir, const std::string& name, const Bytes& text,
+                  std::uint8_t copies = 1) {
+    Write(dir, name, Cat({static_cast<std::uint8_t>(copies - 1)}, text));
+}
+
 void NameListSeeds(const fs::path& dir) {
-    Write(dir, "three", Text("ELLISSE.C92\r\nPARABOLA.C31\r\nIPERBOLE.C40\r\n"));
-    Write(dir, "no-last-end", Text("ELLISSE.C92\r\nPARABOLA.C31\r\nIPERBOLE.C40"));
-    Write(dir, "empty-last", Text("A.C92\r\nB.C92\r\n\r\n"));
-    Write(dir, "empty", {});
-    Write(dir, "ctrl-z",
-          Text("A.C92\r\nB.C92\r\n\x1a"
-               "C.C92\r\n"));
-    Write(dir, "ctrl-z-first",
-          Text("\x1a"
-               "A.C92\r\n"));
-    Write(dir, "lf-only", Text("A.C92\nB.C92\n"));
-    Write(dir, "long-names", Text("A VERY LONG NAME THAT GOES ON.C92\r\n  SPACED .C92\r"));
+    NameListSeed(dir, "three", Text("ELLISSE.C92\r\nPARABOLA.C31\r\nIPERBOLE.C40\r\n"));
+    NameListSeed(dir, "no-last-end", Text("ELLISSE.C92\r\nPARABOLA.C31\r\nIPERBOLE.C40"));
+    NameListSeed(dir, "empty-last", Text("A.C92\r\nB.C92\r\n\r\n"));
+    NameListSeed(dir, "empty", {});
+    NameListSeed(dir, "ctrl-z",
+                 Text("A.C92\r\nB.C92\r\n\x1a"
+                      "C.C92\r\n"));
+    NameListSeed(dir, "ctrl-z-first",
+                 Text("\x1a"
+                      "A.C92\r\n"));
+    NameListSeed(dir, "lf-only", Text("A.C92\nB.C92\n"));
+    NameListSeed(dir, "long-names", Text("A VERY LONG NAME THAT GOES ON.C92\r\n  SPACED .C92\r"));
+    NameListSeed(dir, "aliases", Text("ELLISS~1.C92\r\n..\\MYDRAW~1\\ELL~2.C92\r\nCON.FIL\r\n"));
     std::string many;
     for (int i = 0; i < 1000; ++i)
         many += "N" + std::to_string(i) + ".C92\r\n";
-    Write(dir, "thousand-lines", Text(many));
-    Write(dir, "one-long-line", Text(std::string(10000, 'X')));
+    NameListSeed(dir, "thousand-lines", Text(many));
+    NameListSeed(dir, "one-long-line", Text(std::string(10000, 'X')));
+    // Past the longest line a list holds: the text ends inside it (or just after it).
+    NameListSeed(dir, "line-past-the-longest", Text(std::string(9000, 'L')), 8);
+    NameListSeed(dir, "longest-line", Text(std::string(65535 / 5, 'L')), 5);
+    // What an endless or sparse file gives: nothing but zeros, or 8-byte words.
+    NameListSeed(dir, "zeros", Bytes(16000, 0), 8);
     // The line end split by the reader's chunk: carriage return last in the chunk.
     std::string split(4095, 'Y');
     split += "\r\nZ.C92\r\n";
-    Write(dir, "cr-at-chunk-end", Text(split));
+    NameListSeed(dir, "cr-at-chunk-end", Text(split));
     Bytes binary(700);
     for (std::size_t i = 0; i < binary.size(); ++i)
         binary[i] = static_cast<std::uint8_t>(i * 37 + 11);
-    Write(dir, "binary", binary);
+    NameListSeed(dir, "binary", binary);
 }
 
 void PathSeeds(const fs::path& dir) {
@@ -151,6 +158,17 @@ void PathSeeds(const fs::path& dir) {
     Write(dir, "slashes", seed("//a//b/c.q41\0A\0B\0C.Q41\0.hidden\0toolongname.c92"s));
     Write(dir, "fails", Cat({3, 2}, Text("\\A\\B\\C\\D.C92\0A\0B\0C\0D.C92"s)));
     Write(dir, "hostile", seed("\x1b[31m.C92\0\x1b[31m.C92\0caf\xc3\xa9.c92\0a b.c92"s));
+    // Aliases of long names, of names that differ only in case, of names DOS gave up.
+    Write(dir, "aliases", seed("C:\\MYDRAW~1\\ELLISS~1.C92\0My drawings\0ellisse grande.C92\0"
+                               "ELLISS~1.C92\0Ellisse Media.c92\0x.c921"s));
+    Write(dir, "case-twins", seed("ELL~2.C92\0ell.c92\0ELL.C92\0Ell.C92\0ELL~1.C92"s));
+    Write(dir, "many-aliases", seed("*.C9?\0abcdefgh1.c92\0abcdefgh2.c92\0abcdefgh3.c92\0"
+                                    "abcdefgh4.c92\0abcdefgh5.c92\0abcdefgh6.c92\0"
+                                    "abcdefgh7.c92\0abcdefgh8.c92\0abcdefgh9.c92\0"
+                                    "abcdefgh10.c92\0ABCDE~10.C92\0abcdex.c92"s));
+    // Kept as DOS had them: a parent folder in a name, device names as plain names.
+    Write(dir, "parent", seed("..\\OUT.C92\0OUT.C92"s));
+    Write(dir, "device", seed("CON.FIL\0con\0aux.fil\0CON"s));
 }
 
 void KeySeeds(const fs::path& dir) {

@@ -1,6 +1,8 @@
 #include "graphics/adapter.h"
 
+#include "app/viewer.h"
 #include "platform/dos/console.h"
+#include "platform/gfx/adapters.h"
 #include "platform/gfx/graph.h"
 #include "platform/hosts/headless.h"
 #include "platform/machine/machine.h"
@@ -18,10 +20,8 @@ struct AdapterTest : ::testing::Test {
     pc::Machine machine;
     hosts::HeadlessHost host;
     void SetUp() override {
-        pc::Attach(machine, host);
+        app::BeginRun(machine, host);
         dos::StartConsole();
-        gfx::ResetGraph();
-        graphics::ResetGraphicsState();
     }
     graphics::GraphicsState& g() { return graphics::Graphics(); }
 };
@@ -46,17 +46,17 @@ TEST(CharSizeFactor, RealDivisionRoundedHalfAwayFromZero) {
                                                                           // -32768
     };
     for (const auto& c : cases)
-        EXPECT_EQ(graphics::CharSizeFactor(static_cast<std::int16_t>(c.maxCoordinate)), c.factor)
+        EXPECT_EQ(gfx::CharSizeFactor(static_cast<std::int16_t>(c.maxCoordinate)), c.factor)
             << "largest coordinate " << c.maxCoordinate;
 }
 
 TEST(PromptFont, BitmapUpTo200SignedTriplexAbove) {
-    EXPECT_TRUE(graphics::UsesBitmapPromptFont(199));
-    EXPECT_TRUE(graphics::UsesBitmapPromptFont(200));
-    EXPECT_FALSE(graphics::UsesBitmapPromptFont(201));
-    EXPECT_FALSE(graphics::UsesBitmapPromptFont(349));
-    EXPECT_TRUE(graphics::UsesBitmapPromptFont(-1));
-    EXPECT_TRUE(graphics::UsesBitmapPromptFont(-32768));
+    EXPECT_TRUE(gfx::UsesBitmapPromptFont(199));
+    EXPECT_TRUE(gfx::UsesBitmapPromptFont(200));
+    EXPECT_FALSE(gfx::UsesBitmapPromptFont(201));
+    EXPECT_FALSE(gfx::UsesBitmapPromptFont(349));
+    EXPECT_TRUE(gfx::UsesBitmapPromptFont(-1));
+    EXPECT_TRUE(gfx::UsesBitmapPromptFont(-32768));
 }
 
 TEST_F(AdapterTest, DetectionOfEveryAdapter) {
@@ -70,9 +70,8 @@ TEST_F(AdapterTest, DetectionOfEveryAdapter) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("adapter " + std::to_string(c.adapter));
-        gfx::ResetGraph();
-        graphics::ResetGraphicsState();
-        machine.adapter = c.adapter;
+        gfx::InstallAdapter(machine, c.adapter);
+        app::BeginRun(machine, host);
         graphics::DetectAdapter();
         EXPECT_EQ(g().DetectedDriver, c.adapter);
         EXPECT_EQ(g().CurrentDriver, c.adapter);
@@ -80,7 +79,7 @@ TEST_F(AdapterTest, DetectionOfEveryAdapter) {
         EXPECT_EQ(g().CharSizeX, c.charX);
         EXPECT_EQ(g().CharSizeY, c.charY);
         EXPECT_EQ(gfx::CurrentState(), gfx::State::Graphics);
-        EXPECT_EQ(gfx::OpenMode(), c.mode);
+        EXPECT_EQ(gfx::OpenedMode(), c.mode);
         EXPECT_EQ(machine.screen.width, c.width);
         EXPECT_EQ(machine.screen.height, c.height);
     }
@@ -113,7 +112,7 @@ TEST_F(AdapterTest, RefusedModeKeepsTheScreenAndTheFactors) {
     gfx::PutPixel(7, 7, 3);
     graphics::SetDrawingMode(9);
     EXPECT_EQ(g().CurrentMode, 9);
-    EXPECT_EQ(gfx::OpenMode(), 1);
+    EXPECT_EQ(gfx::OpenedMode(), 1);
     EXPECT_EQ(machine.screen.Pixel(7, 7), 3);
     EXPECT_EQ(machine.screen.width, 320);
     EXPECT_EQ(g().CharSizeX, 32);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 
 #include <cstdlib>
@@ -19,8 +20,10 @@
 #include <new>
 #include <random>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,7 +36,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-constexpr std::uint8_t kUp = 0x48, kDown = 0x50, kLeft = 0x4B;
+constexpr std::uint8_t kUp = 0x48, kDown = 0x50, kLeft = 0x4B, kRight = 0x4D;
 constexpr auto kVga = drawing::RowFamily::FourPlane; // the detected VGA's mode 2
 
 // A temporary folder whose every component is a DOS name, so the viewer can reach it.
@@ -51,9 +54,21 @@ struct Folder {
                                  fs::perms::others_read | fs::perms::others_exec);
     }
     ~Folder() {
+        if (opens >= 0) close(opens);
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
+    // Watches a file for opens: a descriptor that only names it (O_PATH) is no open.
+    void WatchOpens(const fs::path& target) const {
+        if (opens < 0) opens = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(opens, 0);
+        ASSERT_GE(inotify_add_watch(opens, target.c_str(), IN_OPEN), 0) << target;
+    }
+    bool WasOpened() const {
+        char events[4096];
+        return opens >= 0 && read(opens, events, sizeof events) > 0;
+    }
+    mutable int opens = -1;
     void Write(const std::string& name, const Bytes& bytes) const {
         std::ofstream(dir / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
@@ -128,10 +143,19 @@ std::string LongDir(const Folder& f) {
     return dos;
 }
 
+// A host on which Ctrl-Break is pressed while the program is busy outside a key wait:
+// the first time the program lets the host take in what was typed.
+struct BusyHost : hosts::HeadlessHost {
+    bool breakWhenBusy = false;
+    void Poll(pc::Machine& m) override {
+        if (breakWhenBusy) m.keyboard.ctrlBreak = true;
+    }
+};
+
 // What one run showed.
 struct ProgramRun {
     pc::Machine machine;
-    hosts::HeadlessHost host;
+    BusyHost host;
     int code = -1;
     std::vector<std::vector<std::uint8_t>> frames; // the frame at each drawing's wait
     std::vector<std::string> textAtWait;           // the text screen at each text wait
@@ -146,6 +170,7 @@ struct Scenario {
     std::function<void(const ProgramRun&, const Folder&)> check = nullptr;
     bool unprivileged = false; // run as uid/gid 65534: root reads any file
     int adapter = 9;
+    bool breakWhenBusy = false; // Ctrl-Break at the first long file operation
 };
 
 // Keys of the start: the folder at the prompt.
@@ -159,6 +184,7 @@ hosts::HeadlessHost& Ask(hosts::HeadlessHost& h, const std::string& name) {
 
 void RunScenario(const Scenario& s, const Folder& f, ProgramRun& r) {
     r.machine.adapter = s.adapter;
+    r.host.breakWhenBusy = s.breakWhenBusy;
     s.keys(r.host, f);
     r.host.onWait = [&r](const pc::Machine& m, int) {
         if (m.screen.graphics) {
@@ -222,22 +248,51 @@ void ExpectOnlyPrintableBelowTheMenu(const pc::Screen& s) {
         }
 }
 
-// The names a listing wrote, in screen order, from its text screen.
+// The names a listing wrote, in screen order, from its text screen: the rows after
+// its header's blank row, up to the next blank row.
 std::vector<std::string> ListedNames(const std::string& screen, const std::string& header) {
     std::vector<std::string> names;
     const auto at = screen.find(header);
     if (at == std::string::npos) return names;
     std::size_t pos = screen.find('\n', at);
     pos = screen.find('\n', pos + 1) + 1; // past the blank row
-    const std::size_t end = screen.find('\n', pos);
-    const std::string row = screen.substr(pos, end - pos);
-    for (std::size_t col = 0; col < row.size(); col += 20) {
-        std::string cell = row.substr(col, 20);
-        cell.erase(cell.find_last_not_of(' ') + 1);
-        if (!cell.empty()) names.push_back(cell);
+    while (pos < screen.size()) {
+        const std::size_t end = std::min(screen.find('\n', pos), screen.size());
+        const std::string row = screen.substr(pos, end - pos);
+        if (row.empty()) break;
+        for (std::size_t col = 0; col < row.size(); col += 20) {
+            std::string cell = row.substr(col, 20);
+            cell.erase(cell.find_last_not_of(' ') + 1);
+            if (!cell.empty()) names.push_back(cell);
+        }
+        pos = end + 1;
     }
     return names;
 }
+
+// The first text screen a key wait showed that holds `text`.
+std::string ScreenWith(const ProgramRun& r, const std::string& text) {
+    for (const auto& screen : r.textAtWait)
+        if (screen.find(text) != std::string::npos) return screen;
+    return {};
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// A file of `size` bytes that holds no data (sparse); false when the file system
+// cannot hold one so large.
+bool Sparse(const Folder& f, const std::string& name, off_t size) {
+    const int fd = open((f.dir / name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool sized = ftruncate(fd, size) == 0;
+    close(fd);
+    return sized;
+}
+
+constexpr off_t kTwoTerabytes = off_t{2} << 40;
 
 const char* const kHostileNames[] = {
     "E\x1b[2J.C92", // an escape sequence that would clear a terminal
@@ -248,6 +303,11 @@ const char* const kHostileNames[] = {
     "AB.C920",      // four after it
     "\x1b]0;x\x07.FIL", "A\tB.FIL", "ABCDEFGHI.FIL",
 };
+// The aliases they are listed by: DOS characters only. "A B.C92" comes before
+// "AB.C920" in byte order and takes AB~1.C92.
+const std::vector<std::string> kHostileConics = {"AB~1.C92", "AB~2.C92", "B_~1.C92",
+                                                 "E__2J~1.C92", "_T~1.C92"};
+const std::vector<std::string> kHostileLists = {"A_B~1.FIL", "ABCDEF~1.FIL", "__0_X_~1.FIL"};
 
 std::string Lines(const std::string& line, int count) {
     std::string out;
@@ -435,7 +495,7 @@ const std::vector<Scenario>& Scenarios() {
              fs::permissions(f.dir / "LOCKED.FIL", fs::perms::none);
          },
          [](auto& h, const Folder& f) { Ask(At(h, f), "LOCKED.FIL"); }, 5, nullptr, true},
-        {"HostileNamesAreNeverListed",
+        {"HostileNamesAreListedByAliasesOfDosCharacters",
          [](const Folder& f) {
              for (const char* n : kHostileNames)
                  f.Write(n, Drawing(8, 8));
@@ -449,12 +509,16 @@ const std::vector<Scenario>& Scenarios() {
          0,
          [](const ProgramRun& r, const Folder&) {
              ASSERT_FALSE(r.textAtWait.empty());
-             EXPECT_EQ(ListedNames(r.textAtWait.back(), "Ecco le coniche presenti"),
-                       std::vector<std::string>{"OK.C92"});
-             EXPECT_EQ(ListedNames(r.textAtWait.back(), "Ecco i file di nomi presenti"),
-                       std::vector<std::string>{"OK.FIL"});
+             auto conics = kHostileConics;
+             conics.push_back("OK.C92");
+             EXPECT_EQ(Sorted(ListedNames(r.textAtWait.back(), "Ecco le coniche presenti")),
+                       Sorted(conics));
+             auto lists = kHostileLists;
+             lists.push_back("OK.FIL");
+             EXPECT_EQ(Sorted(ListedNames(r.textAtWait.back(), "Ecco i file di nomi presenti")),
+                       Sorted(lists));
          }},
-        {"HostileNamesListedAloneFindNothing",
+        {"HostileNamesListedAloneShowOnlyTheirAliases",
          [](const Folder& f) {
              for (const char* n : kHostileNames)
                  f.Write(n, Drawing(8, 8));
@@ -465,13 +529,13 @@ const std::vector<Scenario>& Scenarios() {
          0,
          [](const ProgramRun& r, const Folder&) {
              ASSERT_FALSE(r.textAtWait.empty());
-             EXPECT_EQ(ListedNames(r.textAtWait.back(), "Ecco le coniche presenti"),
-                       std::vector<std::string>{"Nessun file trovato!"});
-             EXPECT_EQ(ListedNames(r.textAtWait.back(), "Ecco i file di nomi presenti"),
-                       std::vector<std::string>{"Nessun file trovato!"});
+             EXPECT_EQ(Sorted(ListedNames(r.textAtWait.back(), "Ecco le coniche presenti")),
+                       Sorted(kHostileConics));
+             EXPECT_EQ(Sorted(ListedNames(r.textAtWait.back(), "Ecco i file di nomi presenti")),
+                       Sorted(kHostileLists));
              ExpectOnlyPrintableBelowTheMenu(r.machine.screen);
          }},
-        {"HostileNamesTypedOrListedAreNotFound",
+        {"HostileNamesTypedOrListedAreNotFoundTheirAliasesAre",
          [](const Folder& f) {
              for (const char* n : kHostileNames)
                  f.Write(n, Drawing(8, 8));
@@ -487,9 +551,56 @@ const std::vector<Scenario>& Scenarios() {
              for (const char* n : {"A B.C92", "ABCDEFGHI.92", "AB.C920", "\xe9T.C92"})
                  Ask(h, n);
              // Listed: only OK.C92 is shown.
-             Ask(h, "HOSTILE.FIL").Enter().Esc();
+             Ask(h, "HOSTILE.FIL").Enter();
+             // Their aliases are names like any other.
+             Ask(h, "e__2j~1.c92").Enter();
+             Ask(h, "AB~2.C92").Enter().Esc();
          },
-         0, [](const ProgramRun& r, const Folder&) { EXPECT_EQ(r.frames.size(), 1u); }},
+         0, [](const ProgramRun& r, const Folder&) { EXPECT_EQ(r.frames.size(), 3u); }},
+        {"LongFolderAndFileNamesAreReachedByTheirAliases",
+         [](const Folder& f) {
+             fs::create_directories(f.dir / "My drawings");
+             fs::create_directories(f.dir / "Other");
+             f.Write("My drawings/ellisse grande.C92", Drawing(8, 8, 5));
+         },
+         [](auto& h, const Folder& f) {
+             // A typed path through a folder and back out of it, then the alias.
+             h.Type(f.dos + "OTHER\\..\\mydraw~1\\").Enter();
+             // ELENCO CONICHE (Up, Left), back to VEDERE I DISEGNI (Down, Right).
+             h.Extended(kUp).Extended(kLeft).Enter().Extended(kDown).Extended(kRight);
+             Ask(h, "ELLISS~1.C92").Enter().Esc();
+         },
+         0,
+         [](const ProgramRun& r, const Folder&) {
+             ASSERT_FALSE(r.textAtWait.empty());
+             EXPECT_EQ(ListedNames(ScreenWith(r, "Ecco le coniche presenti"), "Ecco le coniche presenti"),
+                       std::vector<std::string>{"ELLISS~1.C92"});
+             ASSERT_EQ(r.frames.size(), 1u);
+             EXPECT_EQ(r.frames[0][0], 6) << "the drawing's first pixel";
+         }},
+        {"NamesThatDifferOnlyInCaseAreListedByAliasesOfTheirOwn",
+         [](const Folder& f) {
+             f.Write("ELL.C92", Drawing(8, 8, 2));
+             f.Write("ell.c92", Drawing(8, 8, 1));
+         },
+         [](auto& h, const Folder& f) {
+             At(h, f).Extended(kUp).Extended(kLeft).Enter().Extended(kDown).Extended(kRight);
+             // "ELL.C92" comes first in byte order; an exact spelling finds its file.
+             Ask(h, "ELL~1.C92").Enter();
+             Ask(h, "ELL~2.C92").Enter();
+             Ask(h, "ell.c92").Enter();
+             Ask(h, "Ell.C92").Esc();
+         },
+         0,
+         [](const ProgramRun& r, const Folder&) {
+             ASSERT_FALSE(r.textAtWait.empty());
+             EXPECT_EQ(Sorted(ListedNames(ScreenWith(r, "Ecco le coniche presenti"), "Ecco le coniche presenti")),
+                       (std::vector<std::string>{"ELL~1.C92", "ELL~2.C92"}));
+             ASSERT_EQ(r.frames.size(), 3u);
+             EXPECT_EQ(r.frames[0][0], 3);
+             EXPECT_EQ(r.frames[1][0], 2);
+             EXPECT_EQ(r.frames[2][0], 2);
+         }},
         {"NameListOf1000LinesShowsItsFirst100",
          [](const Folder& f) {
              f.Write("GOOD.C92", Drawing(8, 8));
@@ -523,6 +634,68 @@ const std::vector<Scenario>& Scenarios() {
              f.Write("EOF.FIL", "\x1aGOOD.C92\r\nGOOD.C92\r\n");
          },
          [](auto& h, const Folder& f) { Ask(At(h, f), "EOF.FIL").Esc(); }, 0},
+        // Lists that would never end: read up to the longest line any list has, no further.
+        {"NameListThatIsALinkToPagemapIsReadNoFurtherThanItsLongestLine",
+         [](const Folder& f) { Symlink(f, "/proc/self/pagemap", "PAGEMAP.FIL"); },
+         [](auto& h, const Folder& f) { Ask(At(h, f), "PAGEMAP.FIL").Esc(); }, 0},
+        {"NameListOfTwoTerabytesOfNothingIsReadNoFurtherThanItsLongestLine",
+         [](const Folder& f) {
+             if (!Sparse(f, "BIG.FIL", kTwoTerabytes)) GTEST_SKIP() << "no sparse file of 2 TB";
+         },
+         [](auto& h, const Folder& f) { Ask(At(h, f), "BIG.FIL").Esc(); }, 0},
+        // Ctrl-Break while the program is busy reading ends it there, as at a key wait.
+        {"CtrlBreakWhileANameListIsReadEndsWith255",
+         [](const Folder& f) { f.Write("MANY.FIL", Lines("NONE.C92", 1000)); },
+         [](auto& h, const Folder& f) { Ask(At(h, f), "MANY.FIL"); }, 255,
+         [](const ProgramRun& r, const Folder&) { EXPECT_EQ(r.host.report, "^C"); }, false, 9,
+         true},
+        {"CtrlBreakWhileAFolderIsListedEndsWith255",
+         [](const Folder& f) { f.Write("A.C92", Drawing(8, 8)); },
+         [](auto& h, const Folder& f) { At(h, f).Extended(kUp).Extended(kLeft).Enter(); }, 255,
+         nullptr, false, 9, true},
+        {"CtrlBreakWhileADrawingIsReadEndsWith255",
+         [](const Folder& f) { f.Write("GOOD.C92", Drawing(8, 8)); },
+         [](auto& h, const Folder& f) { Ask(At(h, f), "GOOD.C92"); }, 255, nullptr, false, 9, true},
+        // A FIFO or a device named as a drawing or a list is never opened, not even to be
+        // refused: opening a serial line raises its DTR and resets boards on USB ports.
+        {"FifoOrDeviceNamedAsDrawingOrListIsNeverOpened",
+         [](const Folder& f) {
+             ASSERT_EQ(mkfifo((f.dir / "PIPE").c_str(), 0600), 0);
+             f.WatchOpens(f.dir / "PIPE");
+             Symlink(f, "PIPE", "PIPE.C92");
+             // A device of its own (the null device's numbers), when nodes can be made.
+             if (mknod((f.dir / "DEV").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
+                 f.WatchOpens(f.dir / "DEV");
+                 Symlink(f, "DEV", "DEV.C92");
+                 Symlink(f, "DEV", "DEV.FIL");
+             } else {
+                 Symlink(f, "PIPE", "DEV.FIL");
+             }
+         },
+         [](auto& h, const Folder& f) {
+             Ask(At(h, f), "PIPE.C92");
+             Ask(h, "DEV.C92");
+             Ask(h, "DEV.FIL");
+         },
+         5, [](const ProgramRun&, const Folder& f) { EXPECT_FALSE(f.WasOpened()); }},
+        // Kept as DOS had them, stored lists may rely on them.
+        {"NameListLineWithAParentFolderReadsBesideTheDrawingFolder",
+         [](const Folder& f) {
+             fs::create_directories(f.dir / "DIS");
+             f.Write("OUT.C92", Drawing(8, 8));
+             f.Write("DIS/UP.FIL", "..\\OUT.C92\r\n");
+         },
+         [](auto& h, const Folder& f) {
+             h.Type(f.dos + "DIS").Enter();
+             Ask(h, "UP.FIL").Enter().Esc();
+         },
+         0, [](const ProgramRun& r, const Folder&) { EXPECT_EQ(r.frames.size(), 1u); }},
+        {"DeviceNameIsNoDeviceButAMissingFile", [](const Folder&) {},
+         [](auto& h, const Folder& f) {
+             Ask(At(h, f), "CON.C92");
+             Ask(h, "CON.FIL");
+         },
+         2},
         {"TypedSeriesOf150NamesShowsThe99ItKeeps",
          [](const Folder& f) { f.Write("GOOD.C92", Drawing(8, 8)); },
          [](auto& h, const Folder& f) {
@@ -613,7 +786,7 @@ TEST_P(Hostile, EndsAsItMust) {
     const Scenario& s = GetParam();
     Folder f;
     s.setup(f);
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure() || IsSkipped()) return;
     if (s.unprivileged) {
         if (geteuid() != 0) {
             // Already without the right to read the file: run here.

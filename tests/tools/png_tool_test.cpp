@@ -2,6 +2,7 @@
 // bad one, the other files still done, and its exit codes.
 #include "drawing/image.h"
 #include "platform/render/png.h"
+#include "png_tool.h"
 
 #include <gtest/gtest.h>
 
@@ -15,56 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int code = -1;
-    std::string out, err;
-};
-
-class PngTool : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("cvpng-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "out");
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        const fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        return p;
-    }
-
-    ToolRun Tool(const std::string& args) {
-        const std::string cmd = "cd '" + dir_.string() +
-                                "' && '" CURVEVIEW_BIN_DIR "/curveview-png' " + args +
-                                " >out.txt 2>err.txt";
-        ToolRun r;
-        const int status = std::system(cmd.c_str());
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = Slurp(dir_ / "out.txt");
-        r.err = Slurp(dir_ / "err.txt");
-        return r;
-    }
-
-    static std::string Slurp(const fs::path& p) {
-        std::ifstream in(p);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
-    fs::path dir_;
-};
-
-// A VGA mode 1 drawing: 16 x 2 pixels, colour = column.
-std::vector<std::uint8_t> Stripes() {
-    std::vector<std::uint8_t> px;
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 16; ++x)
-            px.push_back(static_cast<std::uint8_t>(x));
-    return drawing::EncodeImage(px, 16, 2, drawing::RowFamily::FourPlane);
-}
+using tooltest::PngTool;
+using tooltest::Stripes;
+using tooltest::ToolRun;
 
 TEST_F(PngTool, RawPicturesHoldTheColourNumbersAndTheModesPalette) {
     Write("STRIPES.C91", Stripes());
@@ -162,8 +116,12 @@ TEST_F(PngTool, InfoPrintsTheLayoutAndWritesNothing) {
 }
 
 TEST_F(PngTool, UsageErrorsExitWithTwo) {
-    for (const char* args : {"", "--bogus X.C91", "--driver 9 X.C91", "--mode x --driver 9 X",
-                             "-o no-such-folder X.C91"}) {
+    for (const char* args :
+         {"", "--bogus X.C91", "--driver 9 X.C91", "--mode x --driver 9 X",
+          "-o no-such-folder X.C91", "--sheet s.png --raw X.C91", "--columns 2 X.C91",
+          "--tile 100 X.C91", "--sheet s.png --tile 16 X.C91", "--sheet s.png --columns 0 X.C91",
+          "--sheet s.png --columns 200 X.C91", "--sheet s.png --size 64 X.C91 o.png",
+          "--size 64 X.C91", "--size 0 X.C91 o.png", "--size 64 --raw X.C91 o.png"}) {
         const ToolRun r = Tool(args);
         EXPECT_EQ(r.code, 2) << "args: " << args << "\n" << r.err;
         EXPECT_FALSE(r.err.empty());

@@ -2,10 +2,10 @@
 
 #include "drawing/image.h"
 #include "platform/dos/console.h"
+#include "platform/gfx/adapters.h"
 #include "platform/gfx/graph.h"
 #include "platform/hosts/headless.h"
 #include "platform/machine/machine.h"
-#include "platform/render/render.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,16 +77,21 @@ std::vector<Curve> Curves() {
                  "FOLIUM DI CARTESIO  x^3 + y^3 = 6xy",
                  5,
                  4.2,
+                 // The curve is symmetric about y = x, the point at 1/t being the
+                 // mirror of the point at t: each half over t in [-0.7, 1] starts at
+                 // the origin at t = 0 and meets the other at (3, 3), so the loop
+                 // closes and both arms leave the origin, where t near infinity would
+                 // have stopped short of it.
                  {{[](double t) {
                        const double d = 1 + t * t * t;
                        return Point{6 * t / d, 6 * t * t / d};
                    },
-                   -0.62, 8.0},
+                   -0.7, 1.0},
                   {[](double t) {
                        const double d = 1 + t * t * t;
-                       return Point{6 * t / d, 6 * t * t / d};
+                       return Point{6 * t * t / d, 6 * t / d};
                    },
-                   -8.0, -1.45}}});
+                   -0.7, 1.0}}});
     c.push_back({"CISSOIDE",
                  'B',
                  "CISSOIDE DI DIOCLE  y^2 (4 - x) = x^3",
@@ -176,12 +181,10 @@ std::int16_t Px(double v) {
 }
 
 // Plots `curve` in the rectangle 0..w-1 x 0..h-1 of the open mode.
-void Plot(const Curve& curve, int driver, int w, int h) {
-    const int screenW = gfx::GetMaxX() + 1;
-    const int screenH = gfx::GetMaxY() + 1;
+void Plot(const Curve& curve, int driver, int mode, int w, int h) {
     const Colours colours = ColoursFor(driver, gfx::GetMaxColor(), curve.family);
     // Units to pixels, the same length across and down on the 4:3 screen.
-    const double aspect = render::ShapeOf(screenW, screenH).pixelAspect;
+    const double aspect = gfx::ModeOf(driver, mode)->pixelAspect;
     const double top = 12; // the caption's band
     const double sx =
         std::min(w / (2 * curve.halfWidth), (h - top) * aspect / (2 * curve.halfHeight));
@@ -234,19 +237,18 @@ std::vector<SampleDrawing> MakeSamples() {
             return std::string(c.name) == s.curve;
         });
         if (curve == curves.end()) throw std::logic_error("no curve " + std::string(s.curve));
-        machine.adapter = s.driver;
+        gfx::InstallAdapter(machine, s.driver);
         gfx::ResetGraph();
         auto d = static_cast<std::int16_t>(s.driver);
         auto m = static_cast<std::int16_t>(s.mode);
         gfx::InitGraph(d, m, "");
         gfx::SetGraphMode(static_cast<std::int16_t>(s.mode));
         const int w = gfx::GetMaxX() + 1;
-        const auto family = drawing::FamilyOf(s.driver, s.mode);
-        const std::size_t perRow = drawing::BytesPerRow(*family, w);
+        const std::size_t perRow = drawing::BytesPerRow(gfx::ModeOf(s.driver, s.mode)->family, w);
         // As many rows as fit a drawing file: 204 for a four-plane 640-wide capture.
         const int h = static_cast<int>(std::min<std::size_t>(
             static_cast<std::size_t>(gfx::GetMaxY() + 1), (kLargestDrawing - 4) / perRow));
-        Plot(*curve, s.driver, w, h);
+        Plot(*curve, s.driver, s.mode, w, h);
         SampleDrawing sample;
         sample.name = std::string(curve->name) + "." + curve->family + std::to_string(s.driver) +
                       std::to_string(s.mode);

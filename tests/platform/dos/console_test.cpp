@@ -340,7 +340,7 @@ TEST_F(Console, OperationsThatNeitherReadNorWriteDoNotCheckBreak) {
 TEST_F(Console, StartConsoleLeavesGraphicsAndResetsTheWindow) {
     dos::SetTextWindow(1, 6, 80, 25);
     dos::SetCursorShape(0x2000);
-    pc::EnterGraphics(machine.screen, 640, 480, 9, 2);
+    pc::EnterGraphics(machine.screen, 640, 480, pc::TubePixelAspect(640, 480));
     dos::StartConsole();
     EXPECT_FALSE(machine.screen.graphics);
     EXPECT_TRUE(machine.screen.CursorVisible());

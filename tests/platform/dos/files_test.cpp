@@ -11,7 +11,9 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -109,17 +111,18 @@ class DosFiles : public ::testing::Test {
     fs::path savedCwd_;
 };
 
-TEST_F(DosFiles, SearchFindsOrdinaryFilesWithNamesDosCouldHold) {
-    Write("ell.c92", "x");
-    Write("IPE.C92", "x");
-    Write("Par.c90", "x");
+TEST_F(DosFiles, SearchFindsOrdinaryFilesByTheirDosNames) {
+    // Each file and the DOS name it is found by.
+    const std::map<std::string, std::string> files = {
+        {"ell.c92", "ELL.C92"},        {"IPE.C92", "IPE.C92"},
+        {"Par.c90", "PAR.C90"},        {"a b.c92", "AB~1.C92"},
+        {"a\x01z.c92", "A_Z~1.C92"},   {"\xC3\xA0.c92", "_~1.C92"},
+        {"longername.c92", "LONGER~1.C92"}, {"X.C923", "X~1.C92"},
+    };
+    for (const auto& [name, dosName] : files)
+        Write(name, "x");
     Write("other.c82", "x");
     Write(".H.C92", "x");
-    Write("a b.c92", "x");
-    Write("a\x01z.c92", "x");
-    Write("\xC3\xA0.c92", "x");
-    Write("longername.c92", "x");
-    Write("X.C923", "x");
     fs::create_directory(dir_ / "X.C92");
     fs::create_symlink("ell.c92", dir_ / "lnk.c92");
     fs::create_symlink("nowhere.c92", dir_ / "DNG.C92");
@@ -129,21 +132,35 @@ TEST_F(DosFiles, SearchFindsOrdinaryFilesWithNamesDosCouldHold) {
     int after = 0;
     const auto found = SearchAll(dosDir_ + "*.C9?", &after);
     // In the folder's own order: what readdir yields, of the names expected.
-    const std::set<std::string> expected = {"ELL.C92", "IPE.C92", "PAR.C90", "LNK.C92"};
     std::vector<std::string> order;
     DIR* d = opendir(dir_.c_str());
     ASSERT_NE(d, nullptr);
-    while (const dirent* e = readdir(d))
-        if (expected.count(Upper(e->d_name))) order.push_back(Upper(e->d_name));
+    while (const dirent* e = readdir(d)) {
+        if (const auto it = files.find(e->d_name); it != files.end()) order.push_back(it->second);
+        if (std::string_view(e->d_name) == "lnk.c92") order.push_back("LNK.C92");
+    }
     closedir(d);
     EXPECT_EQ(found, order);
-    EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), expected);
+    EXPECT_EQ(found.size(), files.size() + 1);
     EXPECT_NE(after, 0);
 
-    // The existence test: a plain name, found only for an ordinary file.
+    // The existence test: a plain name or an alias, found only for an ordinary file.
     EXPECT_EQ(SearchAll(dosDir_ + "Ell.C92"), std::vector<std::string>{"ELL.C92"});
-    for (const char* absent : {"X.C92", "DNG.C92", "FIFO.C92", "DIRLNK.C92", "NONE.C92", ".H.C92"})
+    EXPECT_EQ(SearchAll(dosDir_ + "longer~1.c92"), std::vector<std::string>{"LONGER~1.C92"});
+    for (const char* absent : {"X.C92", "DNG.C92", "FIFO.C92", "DIRLNK.C92", "NONE.C92", ".H.C92",
+                               "a b.c92", "LONGER~2.C92"})
         EXPECT_TRUE(SearchAll(dosDir_ + absent).empty()) << absent;
+}
+
+TEST_F(DosFiles, FilesAndFoldersAreOpenedByTheirAliases) {
+    fs::create_directory(dir_ / "My drawings");
+    Write("My drawings/Lista dei disegni.fil", "ellisse grande.c92\r\nELLISS~1.C92\r\n");
+    EXPECT_EQ(SearchAll(dosDir_ + "MYDRAW~1\\*.FIL"), std::vector<std::string>{"LISTAD~1.FIL"});
+    EXPECT_EQ(ReadNameList("mydraw~1\\LISTAD~1.FIL"),
+              (std::vector<std::string>{"ellisse gran", "ELLISS~1.C92"}));
+    dos::DataFile f;
+    const auto end = RunUntilEnd([&] { dos::OpenDataFile(f, dosDir_ + "My drawings\\X.FIL"); });
+    EXPECT_EQ(end.exitCode, 3) << "a name DOS could not hold is no name";
 }
 
 TEST_F(DosFiles, SearchThatFindsNothingGivesANonZeroResult) {
@@ -210,6 +227,25 @@ TEST_F(DosFiles, NameListLinesEndAtCarriageReturnAndTheTextAtCtrlZ) {
         Write(name, r.bytes);
         EXPECT_EQ(ReadNameList(name), r.lines) << r.what;
     }
+}
+
+TEST_F(DosFiles, TextEndsAtALineLongerThanAnyListHolds) {
+    // A line of the longest length is read through; one character more ends the text
+    // there, and nothing after it is read.
+    const std::string longest(dos::kLongestTextLine, 'L');
+    Write("LONGEST.FIL", "A.C92\r\n" + longest + "\r\nB.C92\r\n");
+    EXPECT_EQ(ReadNameList("LONGEST.FIL"),
+              (std::vector<std::string>{"A.C92", "LLLLLLLLLLLL", "B.C92"}));
+    Write("LONGER.FIL", "A.C92\r\n" + longest + "M\r\nB.C92\r\n");
+    EXPECT_EQ(ReadNameList("LONGER.FIL"), (std::vector<std::string>{"A.C92", "LLLLLLLLLLLL"}));
+    dos::TextFile t;
+    dos::OpenTextFile(t, dosDir_ + "LONGER.FIL");
+    dos::ReadTextLine(t, 12);
+    dos::ReadTextLine(t, 12);
+    EXPECT_TRUE(dos::AtTextEnd(t));
+    EXPECT_LE(lseek(t.fd, 0, SEEK_CUR), static_cast<off_t>(7 + longest.size() + dos::kTextChunk));
+    EXPECT_EQ(dos::ReadTextLine(t, 12), "");
+    dos::CloseTextFile(t);
 }
 
 TEST_F(DosFiles, TextLinesCrossChunkBoundaries) {
@@ -282,6 +318,10 @@ TEST_F(DosFiles, FailedOpensEndTheProgramWithTheDosError) {
         {dosDir_ + "PIPE.FIL", 5},
         {dosDir_ + "..", 5},
     };
+    // Nothing but an ordinary file is ever opened, not even to be refused.
+    const int opens = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(opens, 0);
+    ASSERT_GE(inotify_add_watch(opens, (dir_ / "PIPE.FIL").c_str(), IN_OPEN), 0);
     for (const auto& r : rows) {
         dos::TextFile t;
         const auto text = RunUntilEnd([&] { dos::OpenTextFile(t, r.path); });
@@ -299,6 +339,9 @@ TEST_F(DosFiles, FailedOpensEndTheProgramWithTheDosError) {
     // The report is written on the screen too.
     EXPECT_NE(hosts::ScreenText(machine_.screen).find("Runtime error 005 at 0000:0040."),
               std::string::npos);
+    char events[4096];
+    EXPECT_LT(read(opens, events, sizeof events), 0) << "the FIFO was opened";
+    close(opens);
 }
 
 // Runs `step` as an unprivileged user when the tests run as root (root reads any

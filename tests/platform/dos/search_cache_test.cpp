@@ -1,9 +1,12 @@
 // The searches of one listing read a folder once; a change to the folder is seen.
+#include "platform/dos/console.h"
 #include "platform/dos/files.h"
-#include "platform/dos/paths.h"
+#include "platform/hosts/headless.h"
+#include "platform/machine/machine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -21,12 +24,22 @@ std::vector<std::string> Search(const std::string& pattern) {
     return names;
 }
 
-TEST(SearchCache, AFolderChangedSinceTheLastSearchIsReadAgain) {
+class SearchCache : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        pc::Attach(machine_, host_);
+        dos::StartConsole();
+        dos::ResetFiles();
+    }
+    pc::Machine machine_;
+    hosts::HeadlessHost host_;
+};
+
+TEST_F(SearchCache, AFolderChangedSinceTheLastSearchIsReadAgain) {
     const fs::path dir = "/tmp/CVCACHE";
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "A.C92").put('x');
-    dos::ResetFiles();
     const std::string pattern = dir.string() + "/*.C9?";
     EXPECT_EQ(Search(pattern), (std::vector<std::string>{"A.C92"}));
     // File times tick coarsely; past a tick the folder's change time differs.
@@ -41,18 +54,30 @@ TEST(SearchCache, AFolderChangedSinceTheLastSearchIsReadAgain) {
     fs::remove_all(dir);
 }
 
-TEST(SearchCache, AnUnchangedFolderIsReadOnceForManyPatterns) {
+TEST_F(SearchCache, TheAnnouncedSearchesOfAListingAreAnsweredByOnePass) {
     const fs::path dir = "/tmp/CVCACHE2";
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "A.C92").put('x');
-    dos::ResetFiles();
-    const auto first = dos::ReadLinuxFolder(dir.string() + "/");
-    const auto again = dos::ReadLinuxFolder(dir.string() + "/");
-    EXPECT_EQ(first.get(), again.get()) << "the second read took the kept snapshot";
-    dos::ResetFiles();
-    EXPECT_NE(dos::ReadLinuxFolder(dir.string() + "/").get(), first.get())
-        << "a new run reads afresh";
+    std::ofstream(dir / "B.C12").put('x');
+    const std::string c9 = dir.string() + "/*.C9?", c1 = dir.string() + "/*.C1?";
+    dos::PrepareSearches({c9, c1});
+    EXPECT_EQ(Search(c9), (std::vector<std::string>{"A.C92"}));
+    // Made after the pass: the listing's other search does not see it...
+    std::ofstream(dir / "C.C13").put('x');
+    EXPECT_EQ(Search(c1), (std::vector<std::string>{"B.C12"}));
+    // ...the next search, its announcement spent, does.
+    auto names = Search(c1);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"B.C12", "C.C13"}));
+
+    // A search of another pattern ends an announcement: nothing stale is answered later.
+    dos::PrepareSearches({c9, c1});
+    EXPECT_EQ(Search(dir.string() + "/A.C92"), (std::vector<std::string>{"A.C92"}));
+    std::ofstream(dir / "D.C91").put('x');
+    names = Search(c9);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"A.C92", "D.C91"}));
     fs::remove_all(dir);
 }
 

@@ -128,6 +128,7 @@ TEST_P(BitmapFonts, AccentedLettersCarryTheirAccent) {
 
 INSTANTIATE_TEST_SUITE_P(Fonts, BitmapFonts,
                          ::testing::Values(NamedFont{"Text8x16", fonts::TextFont8x16},
+                                           NamedFont{"Text8x14", fonts::TextFont8x14},
                                            NamedFont{"Graphics8x8", fonts::GraphicsFont8x8}),
                          [](const auto& param) { return std::string(param.param.name); });
 

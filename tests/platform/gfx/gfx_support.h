@@ -33,7 +33,7 @@ struct GfxTest : ::testing::Test {
         gfx::InitGraph(d, m, "");
         ASSERT_EQ(d, driver) << "InitGraph failed";
         gfx::SetGraphMode(static_cast<std::int16_t>(mode));
-        ASSERT_EQ(gfx::OpenMode(), mode);
+        ASSERT_EQ(gfx::OpenedMode(), mode);
         ASSERT_EQ(gfx::CurrentState(), gfx::State::Graphics);
     }
 };

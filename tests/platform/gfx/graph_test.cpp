@@ -50,8 +50,8 @@ TEST_F(GfxTest, EveryModeHasItsSizeColoursAndAClearedScreen) {
         EXPECT_TRUE(screen().graphics);
         EXPECT_EQ(screen().width, c.width);
         EXPECT_EQ(screen().height, c.height);
-        EXPECT_EQ(screen().driver, c.driver);
-        EXPECT_EQ(screen().mode, c.mode);
+        // Shown at the 4:3 of the monitor's tube.
+        EXPECT_NEAR(c.width / (c.height * screen().pixelAspect), 4.0 / 3.0, 1e-9);
         ASSERT_EQ(screen().pixels.size(), static_cast<std::size_t>(c.width) * c.height);
         for (auto p : screen().pixels)
             ASSERT_EQ(p, 0);
@@ -137,7 +137,7 @@ TEST_F(GfxTest, DetectionOpensEveryAdapterInItsHighestMode) {
         EXPECT_EQ(d, c.adapter);
         EXPECT_EQ(m, c.mode);
         EXPECT_EQ(gfx::CurrentState(), gfx::State::Graphics);
-        EXPECT_EQ(gfx::OpenDriver(), c.adapter);
+        EXPECT_EQ(gfx::OpenedDriver(), c.adapter);
         EXPECT_EQ(screen().width, c.width);
         EXPECT_EQ(screen().height, c.height);
         gfx::CloseGraph();
@@ -174,8 +174,8 @@ TEST_F(GfxTest, AModeTheDriverLacksOpensItsHighest) {
         std::int16_t d = 1, m = static_cast<std::int16_t>(asked);
         gfx::InitGraph(d, m, "");
         EXPECT_EQ(d, 1);
-        EXPECT_EQ(gfx::OpenMode(), asked == 3 ? 3 : 4) << "asked " << asked;
-        EXPECT_EQ(m, gfx::OpenMode());
+        EXPECT_EQ(gfx::OpenedMode(), asked == 3 ? 3 : 4) << "asked " << asked;
+        EXPECT_EQ(m, gfx::OpenedMode());
     }
 }
 
@@ -211,7 +211,7 @@ TEST_F(GfxTest, RefusedModeChangesNothing) {
     const auto version = screen().version;
     for (int mode : {5, 9, -1, 32767}) {
         gfx::SetGraphMode(static_cast<std::int16_t>(mode));
-        EXPECT_EQ(gfx::OpenMode(), 1);
+        EXPECT_EQ(gfx::OpenedMode(), 1);
         EXPECT_EQ(gfx::GetMaxX(), 319);
         EXPECT_EQ(screen().Pixel(3, 4), 2);
         EXPECT_EQ(screen().version, version);

@@ -7,7 +7,7 @@
 
 TEST(HeadlessHost, WritesTheScreenAsThePictureAtItsDisplayShape) {
     pc::Screen s;
-    pc::EnterGraphics(s, 640, 350, 9, 1);
+    pc::EnterGraphics(s, 640, 350, pc::TubePixelAspect(640, 350));
     s.Pixel(0, 0) = 14; // yellow
     const auto path =
         (std::filesystem::temp_directory_path() / "curveview-headless-shot.png").string();

@@ -17,7 +17,7 @@ namespace picture_fixture {
 // different colour in every pixel.
 inline pc::Screen Drawing(int w, int h) {
     pc::Screen s;
-    pc::EnterGraphics(s, w, h, 9, h == 480 ? 2 : 1);
+    pc::EnterGraphics(s, w, h, pc::TubePixelAspect(w, h));
     std::fill(s.pixels.begin(), s.pixels.end(), std::uint8_t{1});
     for (int c = 0; c < 16; ++c) {
         if (c == 1) continue;

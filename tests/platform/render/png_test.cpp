@@ -1,4 +1,5 @@
 #include "platform/render/png.h"
+#include "platform/render/render.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,113 @@ TEST(Png, PaletteIndicesAndEntriesArePreserved) {
     EXPECT_EQ(gotPalette, palette);
 }
 
+// Colour numbers of a screen-like picture: long runs of colour 0 broken by the other
+// `colours` - 1 colours at scattered places (not only at multiples of eight), each at least
+// once, so that both runs of equal indices and their breaks occur.
+std::vector<std::uint8_t> Scattered(int w, int h, int colours, unsigned seed) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    std::uint32_t x = seed * 2654435761u + 1;
+    for (std::size_t i = 0; i < px.size(); ++i) {
+        x = x * 1664525u + 1013904223u;
+        if ((x >> 24) < 40) px[i] = static_cast<std::uint8_t>((x >> 8) % colours);
+    }
+    for (int c = 1; c < colours && c < static_cast<int>(px.size()); ++c)
+        px[(static_cast<std::size_t>(c) * 37) % px.size()] = static_cast<std::uint8_t>(c);
+    return px;
+}
+
+std::vector<pc::Rgb> DistinctColours(int n) {
+    std::vector<pc::Rgb> colours;
+    for (int i = 0; i < n; ++i)
+        colours.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                           static_cast<std::uint8_t>(i * 7)});
+    return colours;
+}
+
+render::Picture ToRgba(const std::vector<std::uint8_t>& indices, int w, int h,
+                       const std::vector<pc::Rgb>& palette) {
+    render::Picture p;
+    p.width = w;
+    p.height = h;
+    for (const std::uint8_t i : indices)
+        p.rgba.insert(p.rgba.end(), {palette[i].r, palette[i].g, palette[i].b, 255});
+    return p;
+}
+
+// The bit depth and colour type in a PNG file's header.
+std::pair<int, int> DepthAndType(const std::vector<std::uint8_t>& file) {
+    return {file.at(24), file.at(25)};
+}
+
+TEST(Png, FewOpaqueColoursMakePaletteFilesOfTheFewestBits) {
+    struct Case {
+        int colours, w, h, depth, type; // type 3: palette, 6: RGBA
+    } const cases[] = {
+        {1, 1, 1, 1, 3},    {2, 9, 3, 1, 3},  {2, 640, 4, 1, 3},
+        {3, 13, 5, 2, 3},   {4, 3, 7, 2, 3},  {5, 17, 4, 4, 3},
+        {16, 641, 3, 4, 3}, {17, 7, 9, 8, 3}, {256, 33, 16, 8, 3},
+    };
+    for (const Case& c : cases) {
+        const auto indices = Scattered(c.w, c.h, c.colours, static_cast<unsigned>(c.w));
+        const render::Picture p = ToRgba(indices, c.w, c.h, DistinctColours(c.colours));
+        const auto file = render::EncodePng(p);
+        EXPECT_EQ(DepthAndType(file), std::make_pair(c.depth, c.type))
+            << c.colours << " colours, " << c.w << " x " << c.h;
+        const render::Picture back = render::DecodePng(file);
+        EXPECT_EQ(back.width, c.w);
+        EXPECT_EQ(back.height, c.h);
+        EXPECT_EQ(back.rgba, p.rgba) << c.colours << " colours, " << c.w << " x " << c.h;
+    }
+    // 257 opaque colours, or one pixel not quite opaque: RGBA, every value kept.
+    render::Picture many;
+    many.width = 257;
+    many.height = 1;
+    for (int i = 0; i < 257; ++i)
+        many.rgba.insert(many.rgba.end(),
+                         {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i / 2), 9, 255});
+    EXPECT_EQ(DepthAndType(render::EncodePng(many)), std::make_pair(8, 6));
+    EXPECT_EQ(render::DecodePng(render::EncodePng(many)).rgba, many.rgba);
+    render::Picture see = ToRgba(Scattered(6, 2, 2, 1), 6, 2, DistinctColours(2));
+    see.rgba[4 * 5 + 3] = 254;
+    EXPECT_EQ(DepthAndType(render::EncodePng(see)), std::make_pair(8, 6));
+    EXPECT_EQ(render::DecodePng(render::EncodePng(see)).rgba, see.rgba);
+}
+
+TEST(Png, ScreenPngShowsTheScaledPictureInTheColoursUsed) {
+    std::vector<pc::Rgb> ega(pc::kEgaColours.begin(), pc::kEgaColours.end());
+    // A palette whose entries 1 and 9 are one colour, as a mode's palette may have them.
+    std::vector<pc::Rgb> twice = ega;
+    twice[9] = twice[1];
+    struct Case {
+        int w, h, shown;
+        std::vector<std::uint8_t> colours; // the colour numbers the picture uses
+        const std::vector<pc::Rgb>* palette;
+        int depth;
+    } const cases[] = {
+        {640, 200, 480, {0, 15}, &ega, 1},        // CGA's two colours, 2.4 rows a row
+        {640, 350, 480, {0, 3, 14, 15}, &ega, 2}, // EGA, 1.37 rows a row
+        {320, 200, 240, {0, 1, 2, 3}, &ega, 2},
+        {640, 480, 480, {0, 1, 4, 9, 12, 15}, &ega, 4},
+        {17, 5, 12, {0, 1, 9}, &twice, 1},                   // 1 and 9 count once
+        {9, 7, 3, {0, 2, 5, 7, 8, 10, 11, 13, 15}, &ega, 4}, // fewer rows than the screen
+        {1, 1, 1, {6}, &ega, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> indices =
+            Scattered(c.w, c.h, static_cast<int>(c.colours.size()), static_cast<unsigned>(c.h));
+        for (auto& i : indices)
+            i = c.colours[i];
+        const auto file = render::EncodeScreenPng(indices, c.w, c.h, *c.palette, c.shown);
+        EXPECT_EQ(DepthAndType(file), std::make_pair(c.depth, 3)) << c.w << " x " << c.h;
+        const render::Picture want =
+            render::Scale(ToRgba(indices, c.w, c.h, *c.palette), c.w, c.shown);
+        const render::Picture got = render::DecodePng(file);
+        EXPECT_EQ(got.width, want.width);
+        EXPECT_EQ(got.height, want.height);
+        EXPECT_EQ(got.rgba, want.rgba) << c.w << " x " << c.h << " shown " << c.shown;
+    }
+}
+
 TEST(Png, BadPaletteInputsAreRefused) {
     const std::vector<pc::Rgb> two = {{1, 2, 3}, {4, 5, 6}};
     const std::vector<std::uint8_t> fourPixels = {0, 1, 1, 0};
@@ -89,6 +197,14 @@ TEST(Png, BadPaletteInputsAreRefused) {
                  std::runtime_error);
     EXPECT_THROW(render::EncodePalettePng(fourPixels, 2, 2, std::vector<pc::Rgb>(257)),
                  std::runtime_error);
+    const std::vector<pc::Rgb> ega(pc::kEgaColours.begin(), pc::kEgaColours.end());
+    EXPECT_THROW(render::EncodeScreenPng(fourPixels, 2, 3, ega, 4), std::runtime_error) << "size";
+    EXPECT_THROW(render::EncodeScreenPng(std::vector<std::uint8_t>{0, 1, 16, 0}, 2, 2, ega, 4),
+                 std::runtime_error)
+        << "index beyond the palette";
+    EXPECT_THROW(render::EncodeScreenPng(fourPixels, 2, 2, ega, 0), std::runtime_error)
+        << "no rows shown";
+    EXPECT_THROW(render::EncodeScreenPng({}, 0, 0, ega, 4), std::runtime_error) << "empty";
     render::Picture broken = Distinct(2, 2);
     broken.rgba.pop_back();
     EXPECT_THROW(render::EncodePng(broken), std::runtime_error);

@@ -26,7 +26,7 @@ TEST(RenderGraphics, EachPixelInItsPaletteColour) {
     // 5 x 3, a distinct palette entry for each colour and a distinct colour per pixel;
     // the high nibble must be ignored.
     pc::Screen s;
-    pc::EnterGraphics(s, 5, 3, 9, 2);
+    pc::EnterGraphics(s, 5, 3, pc::TubePixelAspect(5, 3));
     for (int i = 0; i < 16; ++i)
         s.palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i * 16 + 1),
                                                   static_cast<std::uint8_t>(200 - i),
@@ -49,18 +49,18 @@ TEST(RenderGraphics, EachPixelInItsPaletteColour) {
 
 TEST(RenderGraphics, InconsistentBufferIsRefused) {
     pc::Screen s;
-    pc::EnterGraphics(s, 4, 4, 9, 2);
+    pc::EnterGraphics(s, 4, 4, pc::TubePixelAspect(4, 4));
     s.pixels.pop_back();
     EXPECT_THROW(render::RenderScreen(s), std::invalid_argument);
 }
 
 // The text picture of one cell, as '#' (foreground) and '.' (background).
 std::string CellArt(const render::Picture& p, int col, int row, const pc::Rgb& fg,
-                    const pc::Rgb& bg) {
+                    const pc::Rgb& bg, int cellHeight = 16) {
     std::string art;
-    for (int y = 0; y < 16; ++y) {
+    for (int y = 0; y < cellHeight; ++y) {
         for (int x = 0; x < 9; ++x) {
-            const pc::Rgb c = At(p, col * 9 + x, row * 16 + y);
+            const pc::Rgb c = At(p, col * 9 + x, row * cellHeight + y);
             art += c == fg ? '#' : c == bg ? '.' : '?';
         }
         art += '\n';
@@ -69,10 +69,10 @@ std::string CellArt(const render::Picture& p, int col, int row, const pc::Rgb& f
 }
 
 // What the font says the cell shows, with the given ninth column rule.
-std::string ExpectedArt(std::uint8_t ch, bool repeatEighth) {
-    const auto& font = fonts::TextFont8x16();
+std::string ExpectedArt(std::uint8_t ch, bool repeatEighth,
+                        const fonts::BitmapFont& font = fonts::TextFont8x16()) {
     std::string art;
-    for (int y = 0; y < 16; ++y) {
+    for (int y = 0; y < font.height; ++y) {
         const unsigned bits = font.Glyph(ch)[y];
         for (int x = 0; x < 8; ++x)
             art += (bits & (0x80u >> x)) ? '#' : '.';
@@ -182,7 +182,54 @@ TEST(RenderText, CursorOutsideTheScreenIsNotDrawn) {
     EXPECT_EQ(render::RenderScreen(s, true).rgba, render::RenderScreen(s, false).rgba);
 }
 
-TEST(Shape, EveryModeShowsAtFourByThree) {
+// The monochrome monitor: 9 x 14 cells in its own font, and each attribute the viewer
+// or anyone writes in one of its looks. The menu's highlight (70h) is reverse video.
+TEST(RenderText, MonochromeMonitorShowsItsFourLooks) {
+    const pc::Rgb black{0, 0, 0};
+    const struct {
+        int col, row;
+        std::uint8_t ch, attr;
+        pc::Rgb fg, bg;
+        bool underline, repeat;
+    } cases[] = {
+        {0, 0, 'W', 0x0F, pc::kMonoIntense, black, false, false},  // the viewer's text
+        {1, 3, 'M', 0x70, black, pc::kMonoNormal, false, false},   // the highlight
+        {79, 24, 0xC4, 0x07, pc::kMonoNormal, black, false, true}, // a frame line
+        {5, 5, 'g', 0x01, pc::kMonoNormal, black, true, false},    // blue: underlined
+        {6, 5, 'H', 0x09, pc::kMonoIntense, black, true, false},
+        {40, 12, 'W', 0x1E, pc::kMonoIntense, black, false, false}, // yellow on blue
+        {41, 12, 'W', 0x00, black, black, false, false},            // nothing shows
+    };
+    pc::Screen s;
+    pc::EnterText(s);
+    s.monitor = pc::Monitor::Monochrome;
+    for (const auto& c : cases)
+        s.Cell(c.col, c.row) = {c.ch, c.attr};
+    const render::Picture p = render::RenderScreen(s, false);
+    ASSERT_EQ(p.width, 720);
+    ASSERT_EQ(p.height, 350);
+    const auto& font = fonts::TextFont8x14();
+    for (const auto& c : cases) {
+        SCOPED_TRACE("attribute " + std::to_string(c.attr) + " at " + std::to_string(c.col) + "," +
+                     std::to_string(c.row));
+        std::string want = ExpectedArt(c.ch, c.repeat, font);
+        if (c.underline) want.replace(12 * 10, 9, std::string(9, '#')); // line 12 of 0 to 13
+        if (c.fg == c.bg) { // every dot in the one shade (CellArt calls it '#')
+            for (char& ch : want)
+                if (ch == '.') ch = '#';
+        }
+        EXPECT_EQ(CellArt(p, c.col, c.row, c.fg, c.bg, 14), want);
+    }
+    // The cursor of shape 0607h underlines the last two of the fourteen lines.
+    s.cursorCol = 0;
+    s.cursorRow = 0;
+    s.cursorShape = 0x0607;
+    const render::Picture on = render::RenderScreen(s, true);
+    for (int y = 0; y < 14; ++y)
+        EXPECT_EQ(At(on, 8, y), y >= 12 ? pc::kMonoIntense : black) << "line " << y;
+}
+
+TEST(Shape, TheTubeMakesEveryScreenFourByThree) {
     const struct {
         int w, h;
         double aspect;
@@ -191,26 +238,30 @@ TEST(Shape, EveryModeShowsAtFourByThree) {
         {640, 480, 1.0}, {720, 400, 1.35}, {720, 350, 1.5429},
     };
     for (const auto& c : cases) {
-        const render::Shape s = render::ShapeOf(c.w, c.h);
-        EXPECT_EQ(s.width, c.w);
-        EXPECT_EQ(s.height, c.h);
-        EXPECT_NEAR(s.pixelAspect, c.aspect, 5e-5) << c.w << " x " << c.h;
-        EXPECT_NEAR(c.w / (c.h * s.pixelAspect), 4.0 / 3.0, 1e-9);
+        const double aspect = pc::TubePixelAspect(c.w, c.h);
+        EXPECT_NEAR(aspect, c.aspect, 5e-5) << c.w << " x " << c.h;
+        EXPECT_NEAR(c.w / (c.h * aspect), 4.0 / 3.0, 1e-9);
     }
 }
 
-TEST(Shape, OfTheScreenFollowsItsMode) {
+TEST(Shape, OfTheScreenFollowsItsModeAndMonitor) {
     pc::Screen s;
     pc::EnterText(s);
     const render::Shape text = render::ScreenShape(s);
     EXPECT_EQ(text.width, 720);
     EXPECT_EQ(text.height, 400);
     EXPECT_NEAR(text.pixelAspect, 1.35, 1e-9);
-    pc::EnterGraphics(s, 640, 350, 9, 1);
+    s.monitor = pc::Monitor::Monochrome;
+    const render::Shape mono = render::ScreenShape(s);
+    EXPECT_EQ(mono.width, 720);
+    EXPECT_EQ(mono.height, 350);
+    EXPECT_NEAR(mono.pixelAspect, 1.5429, 5e-5);
+    // A graphics mode shows at the shape the PC side gave it, whatever the monitor.
+    pc::EnterGraphics(s, 640, 350, 1.25);
     const render::Shape ega = render::ScreenShape(s);
     EXPECT_EQ(ega.width, 640);
     EXPECT_EQ(ega.height, 350);
-    EXPECT_NEAR(ega.pixelAspect, 1.3714, 5e-5);
+    EXPECT_EQ(ega.pixelAspect, 1.25);
 }
 
 render::Picture Numbered(int w, int h) {
@@ -253,7 +304,8 @@ TEST(Scale, InconsistentPictureIsRefused) {
 TEST(ToDisplayShape, KeepsTheWidthAndMakesFourByThree) {
     const struct { int w, h; } cases[] = {{640, 350}, {320, 200}, {720, 348}, {640, 480}, {10, 3}};
     for (const auto& c : cases) {
-        const render::Picture d = render::ToDisplayShape(Numbered(c.w, c.h));
+        const render::Picture d =
+            render::ToDisplayShape(Numbered(c.w, c.h), pc::TubePixelAspect(c.w, c.h));
         EXPECT_EQ(d.width, c.w);
         EXPECT_EQ(d.height, static_cast<int>(std::lround(c.w * 0.75))) << c.w << " x " << c.h;
         // Top and bottom rows come from the source's top and bottom rows.

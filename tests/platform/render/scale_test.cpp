@@ -38,7 +38,7 @@ TEST(ScaleFrame, ShrunkPictureKeepsOnePixelLines) {
         SCOPED_TRACE(std::to_string(z.screenH) + " at " + std::to_string(z.w) + "x" +
                      std::to_string(z.h));
         pc::Screen s;
-        pc::EnterGraphics(s, z.screenW, z.screenH, 9, 2);
+        pc::EnterGraphics(s, z.screenW, z.screenH, pc::TubePixelAspect(z.screenW, z.screenH));
         std::vector<int> rows(16), cols(16);
         for (int c = 1; c < 16; ++c) {
             rows[c] = c * (z.screenH / 2 - 2) / 16; // the top half: no crossings

@@ -31,7 +31,7 @@ void DrawMenu(pc::Screen& s, int selected) {
 
 // A frame, one horizontal line in each colour 1-15 but 12, a diagonal and a circle in 12.
 void DrawLines(pc::Screen& s, int w, int h) {
-    pc::EnterGraphics(s, w, h, 9, h == 480 ? 2 : 1);
+    pc::EnterGraphics(s, w, h, pc::TubePixelAspect(w, h));
     for (int x = 0; x < w; ++x)
         s.Pixel(x, 0) = s.Pixel(x, h - 1) = 15;
     for (int y = 0; y < h; ++y)
@@ -98,7 +98,7 @@ int Run(hosts::TerminalHost& host, pc::Machine& m) {
                 esc = true;
             } else if (b == 'g') {
                 graphics = true;
-                pc::EnterGraphics(m.screen, 320, 200, 1, 0);
+                pc::EnterGraphics(m.screen, 320, 200, pc::TubePixelAspect(320, 200));
             } else if (b == 'G' || b == 'E') {
                 graphics = true;
                 DrawLines(m.screen, 640, b == 'G' ? 480 : 350);

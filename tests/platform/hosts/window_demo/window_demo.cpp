@@ -45,7 +45,7 @@ void DrawAll(pc::Screen& s, int selected) {
 
 // Eight colour bars and a circle that must come out round on a 4:3 monitor.
 void DrawGraphics(pc::Screen& s) {
-    pc::EnterGraphics(s, 640, 350, 3, 1);
+    pc::EnterGraphics(s, 640, 350, pc::TubePixelAspect(640, 350));
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 640; ++x)
             s.Pixel(x, y) = static_cast<std::uint8_t>(1 + x / 80);

@@ -1,0 +1,334 @@
+#!/usr/bin/env python3
+"""The viewer's web page in headless Chromium: the screens it shows against the
+headless host's pictures of the same screens, the keys, a folder put in through the
+picker, the ends of a run, and no request to any address but the page's own.
+
+    test_page.py --page build-web --bin NATIVE/bin [--shots DIR]
+
+NATIVE/bin holds curveview-samples and window_expect (the viewer on the headless host,
+writing its picture at every key wait). Prints "N passed, N failed" last.
+"""
+
+import argparse
+import base64
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from PIL import Image
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+
+ARGS = None
+
+# The screens of one run, key step by key step, in window_expect's words: the
+# directory prompt, the menu, the conic listing, the quartic one, a drawing.
+VIEWER_STEPS = ["enter", "up", "left", "enter", "right", "right", "enter", "down", "left",
+                "enter", "text:ELLISSE.C92", "enter", "enter"]
+# Where the run is after each step (the text it shows), for a readable failure.
+VIEWER_SAYS = {0: "Specifica in quale drive", 1: "VEDERE I DISEGNI", 4: "Ecco le coniche",
+               7: "Ecco le quartiche", 10: "Inserisci il nome del disegno"}
+
+
+def fixture_drawing():
+    """A 64 x 48 VGA drawing (mode 2, four planes): a block of each of the 16
+    colours, 16 x 12 pixels each, so that every colour and plane shows."""
+    w, h = 64, 48
+    slice_bytes = (w - 1) // 8 + 1
+    rows = []
+    for y in range(h):
+        planes = [bytearray(slice_bytes) for _ in range(4)]  # plane 3 first
+        for x in range(w):
+            colour = (y // 12) * 4 + x // 16
+            for j in range(4):
+                if colour >> (3 - j) & 1:
+                    planes[j][x // 8] |= 0x80 >> (x % 8)
+        rows.append(b"".join(planes))
+    return struct.pack("<HH", w - 1, h - 1) + b"".join(rows)
+
+
+def picture_of(b64, width, height):
+    return Image.frombytes("RGBA", (width, height), base64.b64decode(b64)).convert("RGB")
+
+
+def first_difference(a, b):
+    """None when the pictures match, else where and how they first differ."""
+    if a.size != b.size:
+        return "size %dx%d, want %dx%d" % (a.size + b.size)
+    if a.tobytes() == b.tobytes():
+        return None
+    pa, pb = a.load(), b.load()
+    for y in range(a.size[1]):
+        for x in range(a.size[0]):
+            if pa[x, y] != pb[x, y]:
+                return "pixel (%d, %d) is %s, want %s" % (x, y, pa[x, y], pb[x, y])
+    return None
+
+
+class Page:
+    """The page in the browser, and the steps a user takes on it."""
+
+    def __init__(self, browser, origin):
+        self.b = browser
+        self.origin = origin
+
+    def load(self):
+        self.b.requests.clear()
+        self.b.call("Page.navigate", url=self.origin + "/index.html")
+        self.b.wait_for("window.curveview && curveview.asleep() && curveview.stats.sleeps > 0",
+                        what="the directory prompt")
+
+    def settle(self, sleeps_before):
+        self.b.wait_for("curveview.asleep() && curveview.stats.sleeps > %d" % sleeps_before,
+                        what="the program to wait for a key again")
+
+    def step(self, step):
+        """One of window_expect's steps, as keys typed on the page."""
+        before = self.b.eval("curveview.stats.sleeps")
+        if step == "break":
+            self.b.key("c", "KeyC", None, modifiers=2, vk=67)  # Ctrl+C
+        elif step.startswith("text:"):
+            cdp.type_text(self.b, step[5:])
+        else:
+            cdp.press(self.b, step)
+        return before
+
+    def text(self):
+        return self.b.eval("curveview.text()")
+
+    def pictures(self):
+        """The two phases of the picture on show (the same twice without a blinking cursor)."""
+        on = self.b.eval("curveview.picture(0)")
+        a = picture_of(on["rgba"], on["width"], on["height"])
+        if not on["blinking"]:
+            return a, a
+        off = self.b.eval("curveview.picture(1)")
+        return a, picture_of(off["rgba"], off["width"], off["height"])
+
+    def foreign_requests(self):
+        return [u for u in self.b.requests
+                if not (u.startswith(self.origin + "/") or u.startswith("data:"))]
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory(prefix="CVW")
+        cls.samples = os.path.join(cls.tmp.name, "samples")
+        subprocess.run([os.path.join(ARGS.bin, "curveview-samples"), cls.samples], check=True,
+                       stdout=subprocess.DEVNULL)
+        cls.server = cdp.Server(ARGS.page)
+        cls.browser = cdp.Browser(width=1000, height=800)
+        cls.browser.call("Network.enable")
+        cls.browser.call("Page.enable")
+        cls.browser.call("Runtime.enable")
+        cls.page = Page(cls.browser, cls.server.origin)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.server.close()
+        cls.tmp.cleanup()
+
+    def setUp(self):
+        self.page.load()
+
+    def tearDown(self):
+        self.assertEqual(self.page.foreign_requests(), [],
+                         "the page asked for something that is not its own")
+
+    def expected(self, folder, steps):
+        """window_expect's pictures after each step: [(cursor on, cursor off)], the
+        first before any key."""
+        out = tempfile.mkdtemp(dir=self.tmp.name)
+        # Ctrl-Break at the last wait ends the headless run.
+        run = subprocess.run([os.path.join(ARGS.bin, "window_expect"), out] + steps + ["break"],
+                             cwd=folder,
+                             capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        waits = [line.split()[1] for line in run.stdout.splitlines() if line.startswith("wait ")]
+        return [(Image.open(os.path.join(out, "wait-%s-cursor.png" % n)).convert("RGB"),
+                 Image.open(os.path.join(out, "wait-%s.png" % n)).convert("RGB")) for n in waits]
+
+    def assertShows(self, want, label):
+        got = self.page.pictures()
+        for phase, (g, w) in enumerate(zip(got, want)):
+            diff = first_difference(g, w)
+            self.assertIsNone(diff, "%s, cursor %s: %s\nthe screen:\n%s" % (
+                label, ("on", "off")[phase], diff, self.page.text()))
+
+    def assertSharpAndFourByThree(self, label):
+        """The canvas is 4:3, fills the room it has one way without leaving it, and
+        holds only the picture's own colours: whole pixels, no smoothing."""
+        self.browser.wait_for("""(() => { const c = document.getElementById('screen'),
+            s = document.getElementById('stage');
+            return c.width <= s.clientWidth * devicePixelRatio &&
+                   c.height <= s.clientHeight * devicePixelRatio; })()""",
+                              what="%s: the canvas to fit the room it has" % label, timeout=5)
+        box = self.browser.eval("""(() => { const c = document.getElementById('screen'),
+            s = document.getElementById('stage'), r = c.getBoundingClientRect();
+            return {x: r.x, y: r.y, w: r.width, h: r.height, cw: c.width, ch: c.height,
+                    sw: s.clientWidth, sh: s.clientHeight, dpr: devicePixelRatio}; })()""")
+        self.assertLessEqual(abs(box["cw"] * 3 - box["ch"] * 4), 4, "%s: canvas %s" % (label, box))
+        self.assertTrue(box["cw"] >= box["sw"] * box["dpr"] - 1 or
+                        box["ch"] >= box["sh"] * box["dpr"] - 1, "%s: canvas %s" % (label, box))
+        shot = self.browser.call("Page.captureScreenshot", format="png", clip={
+            "x": box["x"], "y": box["y"], "width": box["w"], "height": box["h"], "scale": 1})
+        path = os.path.join(self.tmp.name, "canvas.png")
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(shot["data"]))
+        shown = set(c for _, c in Image.open(path).convert("RGB").getcolors(1 << 20))
+        on, off = self.page.pictures()
+        own = set(c for _, c in on.getcolors(1 << 20)) | set(c for _, c in off.getcolors(1 << 20))
+        self.assertTrue(shown <= own, "%s: colours on screen that the picture has not: %s" % (
+            label, sorted(shown - own)[:8]))
+
+    def shoot(self, name):
+        if ARGS.shots:
+            os.makedirs(ARGS.shots, exist_ok=True)
+            self.browser.screenshot(os.path.join(ARGS.shots, name))
+
+    def test_screens_match_the_headless_hosts(self):
+        want = self.expected(self.samples, VIEWER_STEPS)
+        self.assertEqual(len(want), len(VIEWER_STEPS) + 1)
+        self.assertIn(VIEWER_SAYS[0], self.page.text())
+        self.assertShows(want[0], "the directory prompt")
+        for i, step in enumerate(VIEWER_STEPS, start=1):
+            self.page.settle(self.page.step(step))
+            if i in VIEWER_SAYS:
+                self.assertIn(VIEWER_SAYS[i], self.page.text(), "after step %d (%s)" % (i, step))
+            self.assertShows(want[i], "after step %d (%s)" % (i, step))
+            if i == 7:
+                self.assertSharpAndFourByThree("the listing")
+                self.shoot("web-listing.png")
+            if i == 12:
+                self.assertSharpAndFourByThree("the drawing")
+                self.shoot("web-drawing.png")
+
+    def test_typed_letters_reach_the_prompt(self):
+        # The cp437 letters of an Italian keyboard, and Backspace taking one back.
+        for ch in "àèéìòù°":
+            self.page.settle(self.page.step("text:" + ch))
+        self.page.settle(self.page.step("backspace"))
+        line = [row for row in self.page.text().splitlines() if "Specifica" in row][0]
+        self.assertTrue(line.endswith(": àèéìòù"), repr(line))
+
+    def test_a_folder_from_the_picker_is_the_new_drive(self):
+        folder = os.path.join(self.tmp.name, "my drawings")
+        os.makedirs(os.path.join(folder, "older"))
+        with open(os.path.join(folder, "PROVA.C92"), "wb") as f:
+            f.write(fixture_drawing())
+        with open(os.path.join(folder, "older", "ALTRA.C92"), "wb") as f:
+            f.write(fixture_drawing())
+        # At the menu of the samples' run: the folder ends it and a new run starts in it.
+        self.page.settle(self.page.step("enter"))
+        before = self.browser.eval("curveview.stats.sleeps")
+        doc = self.browser.call("DOM.getDocument")
+        node = self.browser.call("DOM.querySelector", nodeId=doc["root"]["nodeId"],
+                                 selector="#folder")["nodeId"]
+        self.browser.call("DOM.setFileInputFiles", nodeId=node, files=[folder])
+        self.page.settle(before)
+        self.assertIn("Specifica in quale drive", self.page.text())
+        self.assertIn("C:\\DISEGNI\\", self.browser.eval("document.getElementById('status').textContent"))
+        # Read only, and the subfolder kept.
+        modes = self.browser.eval("[FS.stat('/DISEGNI/PROVA.C92').mode, FS.stat('/DISEGNI').mode,"
+                                  " FS.stat('/DISEGNI/older/ALTRA.C92').mode]")
+        for mode in modes:
+            self.assertEqual(mode & 0o222, 0, oct(mode))
+
+        # The conic listing, then the drawing.
+        steps = ["enter", "up", "left", "enter", "down", "right", "enter", "text:PROVA.C92",
+                 "enter"]
+        want = self.expected(folder, steps)
+        for i, step in enumerate(steps, start=1):
+            self.page.settle(self.page.step(step))
+            if i == 4:
+                self.assertIn("PROVA.C92", self.page.text())
+            self.assertShows(want[i], "the picked folder, after step %d (%s)" % (i, step))
+
+    def test_dropped_files_are_the_new_drive(self):
+        # The browser's own drag and drop does not reach a headless page: the drop
+        # event comes from the page's script, with the files the user would drop.
+        before = self.browser.eval("curveview.stats.sleeps")
+        self.browser.eval("""(() => {
+            const bytes = Uint8Array.from(atob('%s'), c => c.charCodeAt(0));
+            const dt = new DataTransfer();
+            dt.items.add(new File([bytes], 'PROVA.C92'));
+            dt.items.add(new File(['PROVA.C92\\r\\n'], 'UNA.FIL'));
+            document.getElementById('stage').dispatchEvent(
+                new DragEvent('drop', {dataTransfer: dt, bubbles: true, cancelable: true}));
+            return true; })()""" % base64.b64encode(fixture_drawing()).decode())
+        self.page.settle(before)
+        self.assertIn("Specifica in quale drive", self.page.text())
+        self.assertEqual(sorted(self.browser.eval("FS.readdir('/DISEGNI')")),
+                         [".", "..", "PROVA.C92", "UNA.FIL"])
+        # The name-list file shows the drawing.
+        for step in ["enter", "enter", "text:UNA.FIL", "enter"]:
+            self.page.settle(self.page.step(step))
+        on, _ = self.page.pictures()
+        self.assertEqual(on.size, (640, 480))
+        self.assertEqual(on.getpixel((16 * 3 + 1, 12 * 3 + 1)), (255, 255, 255),
+                         "the fixture's white block")
+
+    def test_the_end_keeps_the_last_screen_and_offers_a_new_run(self):
+        cases = [
+            # name, steps, what the page says at the end, what the last screen shows
+            ("Esc", ["enter", "esc"], "The program has ended.", None),
+            ("Ctrl-Break", ["enter", "break"], "The program has ended: ^C", "^C"),
+            ("a run-time error", ["enter", "enter", "text:NOPE.FIL", "enter"],
+             "The program has ended: Runtime error 002 at 0000:0010.",
+             "Runtime error 002 at 0000:0010."),
+        ]
+        for name, steps, says, shows in cases:
+            with self.subTest(name):
+                self.page.load()
+                for step in steps[:-1]:
+                    self.page.settle(self.page.step(step))
+                before_end = self.page.text().splitlines()
+                self.page.step(steps[-1])
+                self.browser.wait_for("!curveview.running()", what="the end of the run")
+                self.assertEqual(self.browser.eval("document.getElementById('endText').textContent"),
+                                 says)
+                end = self.page.text().splitlines()
+                # The last screen stays: the help line and the menu's frame at the top.
+                self.assertEqual(end[:3], before_end[:3], "\n".join(end))
+                if shows:
+                    self.assertIn(shows, "\n".join(end))
+                else:
+                    self.assertEqual(end[5:], [""] * 20, "\n".join(end))
+                    self.assertSharpAndFourByThree("the last screen")
+                    self.shoot("web-end.png")
+                # Keys go nowhere now; "Start again" (Enter on it) starts a new run.
+                focused = self.browser.eval("document.activeElement.id")
+                self.assertEqual(focused, "again")
+                before = self.browser.eval("curveview.stats.sleeps")
+                cdp.press(self.browser, "enter")
+                self.page.settle(before)
+                self.assertIn("Specifica in quale drive", self.page.text())
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--page", required=True)
+    parser.add_argument("--bin", required=True)
+    parser.add_argument("--shots")
+    parser.add_argument("tests", nargs="*")
+    ARGS = parser.parse_args()
+    ARGS.bin = os.path.abspath(ARGS.bin)
+    ARGS.page = os.path.abspath(ARGS.page)
+    loader = unittest.TestLoader()
+    suite = (loader.loadTestsFromNames(["__main__.PageTest." + t for t in ARGS.tests])
+             if ARGS.tests else loader.loadTestsFromTestCase(PageTest))
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    failed = len(result.failures) + len(result.errors)
+    print("%d passed, %d failed" % (result.testsRun - failed, failed))
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

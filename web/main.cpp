@@ -1,0 +1,40 @@
+// The viewer's entry in the web page: the program on the web host, run after run as
+// the page asks, each run in the folder the page names (the sample drawings first).
+#include "app/viewer.h"
+#include "platform/hosts/web.h"
+#include "platform/machine/machine.h"
+
+#include <emscripten.h>
+#include <unistd.h>
+
+#include <exception>
+#include <string>
+
+// clang-format off
+EM_JS(void, cv_failed, (const char* why), {
+    Module.cvPage.failed(UTF8ToString(why));
+});
+// clang-format on
+
+int main() {
+    hosts::WebHost host;
+    // One machine for every run, set afresh at each start: the page may read the last
+    // run's screen until the next one begins.
+    pc::Machine machine;
+    std::string folder = host.FirstFolder();
+    for (;;) {
+        if (chdir(folder.c_str()) != 0) {
+            cv_failed(("cannot open the folder " + folder).c_str());
+            return 1;
+        }
+        machine = pc::Machine{};
+        try {
+            app::RunProgram(machine, host);
+        } catch (const std::exception& e) {
+            // A fault of the host or of the page, not a way the program ends.
+            cv_failed(e.what());
+            return 1;
+        }
+        folder = host.WaitForNewRun();
+    }
+}
