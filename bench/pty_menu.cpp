@@ -2,7 +2,8 @@
 // prints what the terminal host costs: the time from the process's start to the
 // directory prompt (in a terminal that answers the viewer's questions, and in one that
 // never answers) and from its Enter to the first menu, the bytes written for each
-// arrow key in the menu, the exit code and the peak memory (ru_maxrss).
+// arrow key in the menu, the exit code and the peak memory (ru_maxrss); beside them
+// the same for less showing the prompt's text, the anchor (see RunLess).
 //
 //   curveview-bench-pty [--runs N] [--] COMMAND [ARGS...]
 //
@@ -96,13 +97,11 @@ struct Run {
     long maxRssKb = 0;
 };
 
-bool RunOnce(char** command, bool answers, Run& r) {
-    Child c;
-    c.answers = answers;
+// Starts the command in a pseudo-terminal of 80 x 25 with no display.
+bool Spawn(char** command, Child& c) {
     winsize ws{};
     ws.ws_row = 25;
     ws.ws_col = 80;
-    const auto start = Clock::now();
     c.pid = forkpty(&c.master, nullptr, nullptr, &ws);
     if (c.pid < 0) {
         std::perror("forkpty");
@@ -117,6 +116,38 @@ bool RunOnce(char** command, bool answers, Run& r) {
         std::perror("exec");
         _exit(127);
     }
+    return true;
+}
+
+// Waits (at most 10 s, then kills it) for the program's end: its exit code and its
+// peak memory in KB.
+bool Reap(Child& c, int& exitCode, long& maxRssKb) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    int status = 0;
+    rusage use{};
+    bool ended = true;
+    for (;;) {
+        ReadSome(c, 20);
+        const pid_t done = wait4(c.pid, &status, WNOHANG, &use);
+        if (done == c.pid) break;
+        if (Clock::now() > deadline) {
+            kill(c.pid, SIGKILL);
+            wait4(c.pid, &status, 0, &use);
+            ended = false;
+            break;
+        }
+    }
+    close(c.master);
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    maxRssKb = use.ru_maxrss;
+    return ended;
+}
+
+bool RunOnce(char** command, bool answers, Run& r) {
+    Child c;
+    c.answers = answers;
+    const auto start = Clock::now();
+    if (!Spawn(command, c)) return false;
     bool ok = true;
     const auto fail = [&](const char* what) {
         std::fprintf(stderr, "curveview-bench-pty: %s; the program wrote %zu bytes\n", what,
@@ -149,24 +180,27 @@ bool RunOnce(char** command, bool answers, Run& r) {
         r.left = arrow('D');
     }
     Send(c, "\x1b");
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    int status = 0;
-    rusage use{};
-    for (;;) {
-        ReadSome(c, 20);
-        const pid_t done = wait4(c.pid, &status, WNOHANG, &use);
-        if (done == c.pid) break;
-        if (Clock::now() > deadline) {
-            fail("the program did not end after Esc");
-            kill(c.pid, SIGKILL);
-            wait4(c.pid, &status, 0, &use);
-            break;
-        }
-    }
-    close(c.master);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.maxRssKb = use.ru_maxrss;
+    if (!Reap(c, r.exitCode, r.maxRssKb)) fail("the program did not end after Esc");
     return ok;
+}
+
+// The anchor: less, a terminfo program doing the same work of a start (take the
+// terminal, its alternate screen, draw a screen of text), showing a file that holds
+// the viewer's first prompt. Start to that text, and its peak memory.
+bool RunLess(const std::string& file, double& ms, long& maxRssKb) {
+    Child c;
+    c.answers = false;
+    std::string less = "less", name = file;
+    char* command[] = {less.data(), name.data(), nullptr};
+    const auto start = Clock::now();
+    if (!Spawn(command, c)) return false;
+    Clock::time_point at{};
+    const bool shown = WaitFor(c, 0, "sono i disegni :", at);
+    ms = Ms(at - start);
+    Drain(c, 200);
+    Send(c, "q");
+    int code = 0;
+    return Reap(c, code, maxRssKb) && shown && code == 0;
 }
 
 } // namespace
@@ -204,9 +238,27 @@ int main(int argc, char** argv) {
         silent.push_back(quiet.promptMs);
         silentRss.push_back(quiet.maxRssKb);
     }
+    // The anchor's file: the prompt as the viewer writes it, on the first row.
+    char path[] = "/tmp/curveview-bench-pty-XXXXXX";
+    const int fd = mkstemp(path);
+    const std::string prompt0 = "Specifica in quale drive e/o path sono i disegni :\n";
+    const bool made = fd >= 0 && write(fd, prompt0.data(), prompt0.size()) ==
+                                     static_cast<ssize_t>(prompt0.size());
+    if (fd >= 0) close(fd);
+    std::vector<double> lessMs;
+    std::vector<long> lessRss;
+    for (int n = 0; made && n < runs; ++n) {
+        double ms = 0;
+        long kb = 0;
+        if (!RunLess(path, ms, kb)) break;
+        lessMs.push_back(ms);
+        lessRss.push_back(kb);
+    }
+    if (fd >= 0) unlink(path);
+
     std::printf("runs %d\n", runs);
     std::printf("start_to_prompt_ms %.2f\n", Median(prompt));
-    std::printf("start_to_prompt_never_answered_ms %.2f\n", Median(silent));
+    std::printf("start_to_prompt_silent_ms %.2f\n", Median(silent));
     std::printf("enter_to_menu_ms %.2f\n", Median(menu));
     std::printf("start_to_first_menu_ms %.2f\n", Median(total));
     std::printf("arrow_right_bytes %ld\n", last.right);
@@ -214,7 +266,11 @@ int main(int argc, char** argv) {
     std::printf("arrow_left_bytes %ld\n", last.left);
     std::printf("exit_code %d\n", last.exitCode);
     std::printf("max_rss_kb %ld\n", *std::max_element(rss.begin(), rss.end()));
-    std::printf("max_rss_never_answered_kb %ld\n",
+    std::printf("max_rss_silent_kb %ld\n",
                 *std::max_element(silentRss.begin(), silentRss.end()));
+    if (!lessMs.empty()) {
+        std::printf("less_start_to_text_ms %.2f\n", Median(lessMs));
+        std::printf("less_max_rss_kb %ld\n", *std::max_element(lessRss.begin(), lessRss.end()));
+    }
     return 0;
 }

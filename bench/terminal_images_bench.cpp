@@ -5,6 +5,10 @@
 #include "platform/render/png.h"
 #include "platform/render/render.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -56,14 +60,33 @@ template <class F> double MedianMs(F&& f, int runs = 15) {
     return t[t.size() / 2];
 }
 
-// Bytes chafa writes, and the median time of a whole run.
+// Bytes chafa writes, and the median time of a whole run of it, at its cheapest
+// options (no dithering, no preprocessing, the least work, RGB averages), started
+// straight (no shell) with its output to a file.
 void Chafa(const std::string& png, const char* format, int cols, int rows, std::size_t& bytes,
            double& ms) {
     const std::string out = png + "." + format;
-    const std::string cmd = "chafa -f " + std::string(format) + " --stretch -s " +
-                            std::to_string(cols) + "x" + std::to_string(rows) + " " + png + " > " +
-                            out;
-    ms = MedianMs([&] { (void)!std::system(cmd.c_str()); }, 7);
+    const std::string size = std::to_string(cols) + "x" + std::to_string(rows);
+    std::vector<std::string> args = {"chafa", "-f", format, "--stretch", "-s", size, "-w", "1",
+                                     "--dither", "none", "--preprocess", "off", "--color-space",
+                                     "rgb", "--color-extractor", "average", png};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ms = MedianMs(
+        [&] {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(127);
+                execvp(argv[0], argv.data());
+                _exit(127);
+            }
+            int status = 0;
+            if (pid > 0) waitpid(pid, &status, 0);
+        },
+        7);
     FILE* f = std::fopen(out.c_str(), "rb");
     bytes = 0;
     if (f) {
@@ -106,7 +129,7 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("bytes x, time x: chafa's over ours (above 1: ours is smaller, faster).\n"
-                "chafa's time is a whole run of the command (start-up and PNG decoding "
-                "included).\n");
+                "chafa at its cheapest options; its time is a whole run of the command "
+                "(its start-up and PNG decoding included).\n");
     return 0;
 }

@@ -121,13 +121,20 @@ echo "cache on both sides; every anchor at its best options, in the same run."
 printf '%-64s %22s  %-26s %s\n' "Figure" "Value" "Fair anchor = ratio" "Aim"
 row() { printf '%-64s %22s  %-26s %s\n' "$1" "$2" "$3" "$4"; }
 row "Start-up to first menu, headless (us)" "$(gb Startup/headless_to_first_menu)" "" ""
-row "Terminal: process start to directory prompt (ms)" "$(val start_to_prompt_ms "$work/pty.txt")" "" ""
+t="$work/pty.txt"
+lessline="less $(val less_start_to_text_ms "$t")"
+row "Terminal: process start to directory prompt (ms)" "$(val start_to_prompt_ms "$t")" \
+  "$lessline = $(ratio "$(val start_to_prompt_ms "$t")" "$(val less_start_to_text_ms "$t")")" ""
 row "Terminal: start to first prompt, terminal never answers (ms)" \
-  "$(val start_to_prompt_silent_ms "$work/pty.txt")" "" "<= 15"
+  "$(val start_to_prompt_silent_ms "$t")" \
+  "$lessline = $(ratio "$(val start_to_prompt_silent_ms "$t")" "$(val less_start_to_text_ms "$t")")" "<= 15"
 row "Terminal: start to first menu (ms)" "$(val start_to_first_menu_ms "$work/pty.txt")" "" "<= 30"
 row "Terminal: bytes written for Right / Down / Left" \
   "$(val arrow_right_bytes "$work/pty.txt") / $(val arrow_down_bytes "$work/pty.txt") / $(val arrow_left_bytes "$work/pty.txt")" "" "<= 200"
 row "Terminal: peak memory, time -v max RSS (KB)" "$rss" "" "<= 6144"
+row "Terminal: peak memory of a whole run, never answered (KB)" \
+  "$(val max_rss_kb "$t") / $(val max_rss_silent_kb "$t")" \
+  "less $(val less_max_rss_kb "$t") = $(ratio "$(val max_rss_kb "$t")" "$(val less_max_rss_kb "$t")")" "<= 6144"
 for f in 640x480_1bit_mcga5:1.5 320x200_2bit_cga0:2 640x204_4plane_vga2:2.5; do
   label=${f%%:*}
   p=$(gb "PutImage/$label")
