@@ -53,6 +53,10 @@ class PtyDemo {
             close_range(3, ~0U, 0);
             setenv("TERM", o.term.c_str(), 1);
             setenv("LANG", "C.UTF-8", 1);
+            // A sanitizer build's leak report would add lines of its own to the demo's.
+            const char* lsan = std::getenv("LSAN_OPTIONS");
+            setenv("LSAN_OPTIONS",
+                   (std::string(lsan ? lsan : "") + ":print_suppressions=0").c_str(), 1);
             for (const std::string& e : o.env)
                 putenv(const_cast<char*>(e.c_str()));
             if (o.fileLimit > 0) {
