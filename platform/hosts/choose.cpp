@@ -5,9 +5,12 @@
 #include "platform/hosts/window_setup.h"
 
 #include <dlfcn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <stdexcept>
 
@@ -26,6 +29,33 @@ std::string ModulePath(std::string& why) {
     }
     exe.resize(static_cast<std::size_t>(n));
     return exe.substr(0, exe.rfind('/') + 1) + CURVEVIEW_WINDOW_MODULE;
+}
+
+// Whether anything listens on a local display's socket: a connection made and closed,
+// no word of any protocol.
+bool Listening(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() +
+                                               (path[0] == '\0' ? 0 : 1));
+    const bool listening = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+    close(fd);
+    return listening;
+}
+
+// A display worth loading SDL for: a driver the user named, a remote display (SDL
+// tries it), or a local one with a server on its socket.
+bool Reachable(const DisplayEnvironment& env, std::string& why) {
+    const DisplaySockets sockets = LocalSockets(env);
+    if ((env.videoDriver && *env.videoDriver) || sockets.remote) return true;
+    for (const std::string& path : sockets.paths)
+        if (Listening(path)) return true;
+    why = "nothing listens on the display in DISPLAY or WAYLAND_DISPLAY";
+    return false;
 }
 
 std::unique_ptr<pc::Host> OpenWindow(const std::string& folder, std::string& why) {
@@ -55,7 +85,8 @@ std::unique_ptr<pc::Host> OpenWindow(const std::string& folder, std::string& why
 ChosenHost ChooseHost(HostWanted wanted, const std::string& folder, std::string& why) {
     const DisplayEnvironment env = DisplayEnvironment::Current();
     std::string windowWhy = NoDisplay(env);
-    if (wanted == HostWanted::Window || (wanted == HostWanted::Any && DisplayNamed(env))) {
+    if (wanted == HostWanted::Window ||
+        (wanted == HostWanted::Any && DisplayNamed(env) && Reachable(env, windowWhy))) {
         if (auto host = OpenWindow(folder, windowWhy)) return {std::move(host), "window"};
         if (wanted == HostWanted::Window) {
             why = windowWhy;

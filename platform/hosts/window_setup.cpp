@@ -44,6 +44,41 @@ std::string NoDisplay(const DisplayEnvironment& env) {
     return "no DISPLAY or WAYLAND_DISPLAY";
 }
 
+DisplaySockets LocalSockets(const DisplayEnvironment& env) {
+    DisplaySockets sockets;
+    if (Named(env.videoDriver)) return sockets;
+    const std::vector<std::string> drivers = DriversToTry(env);
+    for (const std::string& driver : drivers) {
+        if (driver == "wayland") {
+            const std::string_view name = env.wayland;
+            sockets.paths.push_back(name[0] == '/'
+                                        ? std::string(name)
+                                        : std::string(env.runtimeDir) + "/" + std::string(name));
+            continue;
+        }
+        // X11: [host]:display[.screen]; no host (or "unix") is this machine's socket,
+        // abstract first as Xlib tries them.
+        const std::string_view display = env.x11;
+        const std::size_t colon = display.rfind(':');
+        const std::string_view host =
+            display.substr(0, colon == std::string_view::npos ? 0 : colon);
+        if (colon == std::string_view::npos || !(host.empty() || host == "unix")) {
+            sockets.remote = true;
+            continue;
+        }
+        std::string_view number = display.substr(colon + 1);
+        number = number.substr(0, number.find('.'));
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) {
+            sockets.remote = true; // not a form we know: SDL judges it
+            continue;
+        }
+        const std::string path = "/tmp/.X11-unix/X" + std::string(number);
+        sockets.paths.push_back(std::string(1, '\0') + path);
+        sockets.paths.push_back(path);
+    }
+    return sockets;
+}
+
 std::string WindowTitle(std::string_view folder, std::string_view home) {
     std::string shown;
     while (home.size() > 1 && home.back() == '/')

@@ -32,6 +32,17 @@ bool DisplayNamed(const DisplayEnvironment& env);
 // Why not, in a few words, when DisplayNamed is false.
 std::string NoDisplay(const DisplayEnvironment& env);
 
+// The local sockets the displays the environment names listen on, for a look before
+// SDL is loaded: a stale DISPLAY in a re-attached terminal then costs no SDL at all.
+// Names starting with '\0' are Linux's abstract sockets. Empty when the user named a
+// driver, and `remote` set when a display is not local (reached over the network,
+// which only SDL tries).
+struct DisplaySockets {
+    std::vector<std::string> paths;
+    bool remote = false;
+};
+DisplaySockets LocalSockets(const DisplayEnvironment& env);
+
 // "FOLDER — curveview": the folder the program started in, the home folder shown as
 // "~", as valid UTF-8 (bytes that are not, and controls, as U+FFFD).
 std::string WindowTitle(std::string_view folder, std::string_view home);

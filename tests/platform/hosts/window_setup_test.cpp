@@ -64,6 +64,45 @@ TEST(WindowSetup, DriversToTryAreThoseTheEnvironmentNames) {
     }
 }
 
+// Where a local display's server listens, looked at before SDL is loaded.
+TEST(WindowSetup, LocalSocketsOfTheDisplays) {
+    const std::string x0 = "/tmp/.X11-unix/X0", x12 = "/tmp/.X11-unix/X12";
+    const std::string abstract0 = std::string(1, '\0') + x0;
+    const std::string abstract12 = std::string(1, '\0') + x12;
+    struct Case {
+        const char* name;
+        DisplayEnvironment env;
+        std::vector<std::string> paths;
+        bool remote;
+    };
+    const Case cases[] = {
+        {"X11 display 0", {nullptr, ":0", nullptr, nullptr}, {abstract0, x0}, false},
+        {"a screen of display 12", {nullptr, ":12.1", nullptr, nullptr}, {abstract12, x12}, false},
+        {"unix: is local", {nullptr, "unix:0", nullptr, nullptr}, {abstract0, x0}, false},
+        {"ssh's forwarded display is over the network",
+         {nullptr, "localhost:10.0", nullptr, nullptr},
+         {},
+         true},
+        {"a remote host", {nullptr, "pc.example:0", nullptr, nullptr}, {}, true},
+        {"a form SDL must judge", {nullptr, "strange", nullptr, nullptr}, {}, true},
+        {"Wayland in its runtime folder",
+         {nullptr, nullptr, "wayland-0", "/run/user/1"},
+         {"/run/user/1/wayland-0"},
+         false},
+        {"Wayland as a path", {nullptr, nullptr, "/tmp/w-1", nullptr}, {"/tmp/w-1"}, false},
+        {"both",
+         {nullptr, ":0", "wayland-0", "/run/user/1"},
+         {abstract0, x0, "/run/user/1/wayland-0"},
+         false},
+        {"the user's driver: nothing to look at", {"x11", ":0", nullptr, nullptr}, {}, false},
+    };
+    for (const Case& c : cases) {
+        const hosts::DisplaySockets got = hosts::LocalSockets(c.env);
+        EXPECT_EQ(got.paths, c.paths) << c.name;
+        EXPECT_EQ(got.remote, c.remote) << c.name;
+    }
+}
+
 TEST(WindowSetup, InvisibleDriversShowNoWindow) {
     for (const char* driver : {"offscreen", "dummy", "evdev"})
         EXPECT_TRUE(hosts::ShowsNoWindow(driver)) << driver;
