@@ -1,4 +1,6 @@
-// The viewer's entry. Its options act outside the emulated PC; it reads no settings.
+// The viewer's entry: its command line, then the host, then the program. It reads no
+// settings.
+#include "app/command_line.h"
 #include "app/viewer.h"
 #include "platform/gfx/adapters.h"
 #include "platform/hosts/choose.h"
@@ -6,58 +8,51 @@
 
 #include <exception>
 #include <iostream>
+#include <span>
 #include <string>
-#include <string_view>
 
 namespace {
 
-constexpr int kUsageError = 64; // apart from the DOS error numbers the program ends with
+// sysexits' EX_USAGE: apart from the DOS error numbers the program ends with.
+constexpr int kUsageError = 64;
 
-int Usage(const std::string& why) {
-    std::cerr << "curveview: " << why << "\nTry 'curveview --help'\n";
+int UsageError(const std::string& error) {
+    std::cerr << "curveview: " << error << "\nTry 'curveview --help' for more information.\n";
     return kUsageError;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const gfx::AdapterInfo* adapter = gfx::AdapterNamed("vga");
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help") {
-            std::cout << "Usage: curveview [OPTION]...\n"
-                         "Shows old DOS drawings of conics, cubics and quartics.\n\n"
-                         "  --adapter NAME  the emulated PC's graphics adapter (default vga):\n"
-                         "                  "
-                      << gfx::AdapterNames()
-                      << "\n"
-                         "  --help          show this help and exit\n";
-            return 0;
-        }
-        std::string_view name;
-        if (arg == "--adapter" && i + 1 < argc)
-            name = argv[++i];
-        else if (arg.starts_with("--adapter="))
-            name = arg.substr(arg.find('=') + 1);
-        else
-            return Usage(arg == "--adapter" ? "--adapter needs a name"
-                                            : "unknown option or argument");
-        adapter = gfx::AdapterNamed(name);
-        if (!adapter) return Usage("--adapter takes one of " + gfx::AdapterNames());
+    app::CommandLine line;
+    const char* const* first = argv + 1;
+    const std::span<const char* const> args(first, argc > 0 ? argc - 1 : 0);
+    if (std::string error = app::ParseCommandLine(args, line); !error.empty())
+        return UsageError(error);
+    if (line.help) {
+        std::cout << app::HelpText();
+        return 0;
+    }
+    if (line.version) {
+        std::cout << "curveview " CURVEVIEW_VERSION "\n";
+        return 0;
+    }
+    if (!line.folder.empty()) {
+        if (std::string error = app::StartIn(line.folder); !error.empty()) return UsageError(error);
     }
 
     std::string failure;
     {
         std::string why;
-        const auto host = hosts::ChooseHost(why);
-        if (!host) {
+        const auto chosen = hosts::ChooseHost(line.host, app::CurrentFolder(), why);
+        if (!chosen.host) {
             std::cerr << "curveview: " << why << '\n';
             return 1;
         }
         pc::Machine machine;
-        gfx::InstallAdapter(machine, adapter->driver);
+        gfx::InstallAdapter(machine, line.adapter);
         try {
-            return app::RunProgram(machine, *host);
+            return app::RunProgram(machine, *chosen.host);
         } catch (const std::exception& e) {
             // A fault of a host, not a way the program ends: said once the host has
             // given the terminal back.

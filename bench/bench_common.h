@@ -13,6 +13,8 @@
 #include "platform/machine/machine.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +86,28 @@ inline void WriteFile(const std::string& path, const std::vector<std::uint8_t>& 
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+// Fills `dir` with `files` empty files for the listing benchmarks: one in 100 a conic of
+// the drivers and modes the viewer shows, the rest cubics, quartics, name lists and other
+// files the conic patterns must pass by.
+inline void MakeListingFolder(const std::string& dir, long files) {
+    static constexpr const char* kConicExts[] = {"C10", "C11", "C12", "C13", "C14", "C20",
+                                                 "C25", "C30", "C31", "C40", "C41", "C53",
+                                                 "C70", "C90", "C91", "C92"};
+    static constexpr const char* kOtherExts[] = {"B12", "Q92", "FIL", "TXT",
+                                                 "DAT", "C",   "CX1", "EXE"};
+    char name[48];
+    for (long i = 0; i < files; ++i) {
+        if (i % 100 == 0)
+            std::snprintf(name, sizeof name, "/K%07ld.%s", i,
+                          kConicExts[static_cast<std::size_t>(i / 100) % std::size(kConicExts)]);
+        else
+            std::snprintf(name, sizeof name, "/F%07ld.%s", i,
+                          kOtherExts[static_cast<std::size_t>(i) % std::size(kOtherExts)]);
+        std::ofstream touch(dir + name);
+        if (!touch) throw std::runtime_error("cannot create " + dir + name);
+    }
 }
 
 // The console and the graphics state as the program has them after start-up, with the

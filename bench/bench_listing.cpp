@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,12 +40,6 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void Touch(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw std::runtime_error("cannot create " + path);
-    ::close(fd);
-}
-
 // Made once for the whole run: conics of the drivers and modes the viewer shows, and
 // the rest cubics, quartics, name lists and other files the conic patterns must pass by.
 const std::string& BigFolder(int files) {
@@ -54,21 +47,7 @@ const std::string& BigFolder(int files) {
     auto& dir = made[files];
     if (!dir) {
         dir = std::make_unique<bench::TempDir>("LI");
-        static constexpr std::array<const char*, 16> kConicExts = {
-            "C10", "C11", "C12", "C13", "C14", "C20", "C25", "C30",
-            "C31", "C40", "C41", "C53", "C70", "C90", "C91", "C92"};
-        static constexpr std::array<const char*, 8> kOtherExts = {"B12", "Q92", "FIL", "TXT",
-                                                                  "DAT", "C",   "CX1", "EXE"};
-        char name[32];
-        for (int i = 0; i < files; ++i) {
-            if (i % 100 == 0)
-                std::snprintf(name, sizeof name, "K%07d.%s", i,
-                              kConicExts[static_cast<std::size_t>(i / 100) % kConicExts.size()]);
-            else
-                std::snprintf(name, sizeof name, "F%07d.%s", i,
-                              kOtherExts[static_cast<std::size_t>(i) % kOtherExts.size()]);
-            Touch(dir->Path() + "/" + name);
-        }
+        bench::MakeListingFolder(dir->Path(), files);
     }
     return dir->Path();
 }

@@ -11,32 +11,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <string>
 
 namespace {
 
 int Make(const std::string& dir, long files) {
-    static constexpr std::array<const char*, 16> kConicExts = {
-        "C10", "C11", "C12", "C13", "C14", "C20", "C25", "C30",
-        "C31", "C40", "C41", "C53", "C70", "C90", "C91", "C92"};
-    static constexpr std::array<const char*, 8> kOtherExts = {"B12", "Q92", "FIL", "TXT",
-                                                              "DAT", "C",   "CX1", "EXE"};
-    char name[48];
-    for (long i = 0; i < files; ++i) {
-        if (i % 100 == 0)
-            std::snprintf(name, sizeof name, "/K%07ld.%s", i,
-                          kConicExts[static_cast<std::size_t>(i / 100) % kConicExts.size()]);
-        else
-            std::snprintf(name, sizeof name, "/F%07ld.%s", i,
-                          kOtherExts[static_cast<std::size_t>(i) % kOtherExts.size()]);
-        const int fd = ::open((dir + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0) {
-            std::perror((dir + name).c_str());
-            return 1;
-        }
-        ::close(fd);
+    try {
+        bench::MakeListingFolder(dir, files);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
     }
     return 0;
 }

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Figures of the window host under Xvfb (printed, not checked): the time from a key
-# sent with xdotool to the frame presented, for the menu (Up/Down) and for a 640 x 480
-# drawing (Enter on its name); the processor time over 10 s of waiting in the menu, at
-# a prompt with the blinking cursor, and in a drawing; the peak memory.
+# Figures of the window host under Xvfb (printed, not checked), all from the viewer's
+# own times (CURVEVIEW_WINDOW_TIMES=1 logs each key event and each present on the wall
+# clock): the start to the first frame (from just before the program is run), the key
+# event to the frame presented for the menu (Up) and for a 640 x 480 drawing (Enter on
+# its name), the processor time over 10 s of waiting in the menu, at a prompt with the
+# blinking cursor, and in a drawing; the peak memory. xdotool's own start and the X
+# server's delivery are not the viewer's and are printed apart.
 # Usage: bench/window.sh [BUILD-BIN-FOLDER] [ROUNDS]   (default: build/bin, 40)
 set -Eeuo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(cd "${1:-$here/build/bin}" && pwd)
 rounds=${2:-40}
 rounds=$(( (rounds + 1) / 2 * 2 )) # even: the Up presses must leave " VEDERE I DISEGNI " chosen
+starts=10
 work=$(mktemp -d)
 viewer_pid=""
 cleanup() {
@@ -23,48 +27,75 @@ fail() { echo "bench/window: $*" >&2; exit 1; }
 x11_need
 mkdir "$work/samples"
 "$bin/curveview-samples" "$work/samples" >/dev/null
-
 x11_start
-(cd "$work/samples" && CURVEVIEW_WINDOW_TIMES=1 exec "$bin/curveview") \
-    >/dev/null 2>"$work/times.txt" </dev/null &
-viewer_pid=$!
+
+# Starts the viewer, its times in $work/times.txt and the time just before it runs
+# (microseconds, bash's own clock: no process between) in $work/start.txt.
+start_viewer() {
+    : >"$work/times.txt"
+    (cd "$work/samples" && echo "$EPOCHREALTIME" >"$work/start.txt" &&
+        CURVEVIEW_WINDOW_TIMES=1 exec "$bin/curveview") >/dev/null 2>"$work/times.txt" </dev/null &
+    viewer_pid=$!
+}
+presents() { grep -c '^present ' "$work/times.txt" || true; }
+stop_viewer() {
+    kill "$viewer_pid" 2>/dev/null || true
+    wait "$viewer_pid" 2>/dev/null || true
+    viewer_pid=""
+}
+
+# --- Start to the first frame, over several starts (the libraries warm in the page
+# cache after the first).
+for i in $(seq "$starts"); do
+    start_viewer
+    for _ in $(seq 500); do (( $(presents) > 0 )) && break; sleep 0.01; done
+    (( $(presents) > 0 )) || fail "no frame after the start"
+    awk -v s="$(tr -d . <"$work/start.txt")" '$1 == "present" { printf "%.3f\n", ($2 / 1000 - s) / 1000; exit }' \
+        "$work/times.txt"
+    stop_viewer
+done >"$work/start-times.txt"
+sort -n "$work/start-times.txt" | awk -v first="$(head -1 "$work/start-times.txt")" '{ t[NR] = $1 }
+    END { printf "%-34s median %7.2f ms   min %7.2f ms   max %7.2f ms   (first, cold: %.2f ms; %d starts)\n",
+          "start to the first frame:", t[int((NR + 1) / 2)], t[1], t[NR], first, NR }'
+
+start_viewer
 x11_window
 now() { date +%s%N; }
-presents() { grep -c '^present ' "$work/times.txt" || true; }
-# Sends the keys, then waits for the next present and prints key-to-present, in ms,
-# and sent-to-received: "TOTAL RECEIVED".
+# Sends the keys, waits for the next present and prints the viewer's key event to that
+# present and xdotool's start to the key event, in ms: "VIEWER SENDING".
 timed_key() {
-    local before t0 p
+    local before t0
     before=$(presents)
     t0=$(now)
     xdotool key "$@"
     for _ in $(seq 200); do (( $(presents) > before )) && break; sleep 0.01; done
     (( $(presents) > before )) || fail "no frame after the key $*"
-    p=$(grep '^present ' "$work/times.txt" | sed -n "$((before + 1))p" | cut -d' ' -f2)
-    k=$(awk -v t0="$t0" '$1 == "key" && $2 >= t0 { print $2; exit }' "$work/times.txt")
-    awk -v t0="$t0" -v p="$p" -v k="${k:-$t0}" 'BEGIN { printf "%.3f %.3f\n", (p - t0) / 1e6, (k - t0) / 1e6 }'
+    awk -v t0="$t0" '
+        $1 == "key" && $2 >= t0 && !k { k = $2 }
+        $1 == "present" && k && $2 >= k { printf "%.3f %.3f\n", ($2 - k) / 1e6, (k - t0) / 1e6; exit }
+    ' "$work/times.txt"
 }
-stats() { # NAME, then lines "TOTAL RECEIVED" on stdin
-    sort -n | awk -v name="$1" '{ t[NR] = $1; r += $2; s += $1 }
-        END { printf "%-34s median %7.2f ms   p90 %7.2f ms   max %7.2f ms   (of which xdotool to the key event: mean %.2f ms; %d rounds)\n",
+stats() { # NAME, then lines "VIEWER SENDING" on stdin
+    sort -n | awk -v name="$1" '{ t[NR] = $1; r += $2 }
+        END { printf "%-34s median %7.2f ms   p90 %7.2f ms   max %7.2f ms   (xdotool start to the key event, not ours: mean %.2f ms; %d rounds)\n",
               name, t[int((NR + 1) / 2)], t[int(NR * 0.9 + 0.5)], t[NR], r / NR, NR }'
 }
-ticks() { awk '{ print $14 + $15 }' "/proc/$viewer_pid/stat"; }
+# Processor time in nanoseconds, as the scheduler counts it (finer than clock ticks).
+cpu_ns() { awk '{ print $1 }' "/proc/$viewer_pid/schedstat"; }
 idle() { # NAME
-    local before after hz
-    hz=$(getconf CLK_TCK)
+    local before after
     sleep 0.5
-    before=$(ticks)
+    before=$(cpu_ns)
     sleep 10
-    after=$(ticks)
-    awk -v n="$1" -v d="$((after - before))" -v hz="$hz" \
-        'BEGIN { printf "%-34s %.2f s of processor time in 10 s (%.2f %% of one processor)\n", n, d / hz, d / hz * 10 }'
+    after=$(cpu_ns)
+    awk -v n="$1" -v d="$((after - before))" \
+        'BEGIN { printf "%-34s %.1f ms of processor time in 10 s (%.3f %% of one processor)\n", n, d / 1e6, d / 1e6 / 100 }'
 }
 
 xdotool key Return # the directory prompt: the current folder
 sleep 0.5
 for _ in $(seq "$rounds"); do timed_key Up; sleep 0.05; done >"$work/menu.txt"
-stats "key to frame, menu (Up/Down):" <"$work/menu.txt"
+stats "key event to frame, menu (Up):" <"$work/menu.txt"
 idle "waiting in the menu:"
 
 # " VEDERE I DISEGNI " is chosen after an even number of Up presses.
@@ -78,7 +109,7 @@ for _ in $(seq "$rounds"); do
     xdotool key Return # back to the menu
     sleep 0.3
 done >"$work/drawing.txt"
-stats "key to frame, 640 x 480 drawing:" <"$work/drawing.txt"
+stats "key event to frame, 640 x 480 drawing:" <"$work/drawing.txt"
 
 xdotool key Return
 sleep 0.2
@@ -87,3 +118,4 @@ xdotool type ELLISSE.C92
 xdotool key Return
 idle "waiting in a 640 x 480 drawing:"
 awk '/^VmHWM/ { printf "%-34s %.1f MB (VmHWM)\n", "peak memory:", $2 / 1024 }' "/proc/$viewer_pid/status"
+echo "(a $(xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }') window on Xvfb; $(nproc) processors)"

@@ -80,14 +80,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Folders as Debian wants them (rwxr-xr-x), whatever the umask of the build.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-# dpkg-shlibdeps finds the libraries linked (ncursesw, libpng, zlib, libhersheyfont,
-# libstdc++, libc); what is read or loaded at run time it cannot see: the triplex
-# stroked font, the code page 437 console fonts, libSDL2, which the viewer loads only
-# when it opens a window, and libchafa, which the terminal loads only when it draws
-# symbol art.
+# dpkg-shlibdeps finds the libraries linked (SDL2 by the window's module, ncursesw,
+# libpng, zlib, libhersheyfont, libstdc++, libc); what is read or loaded at run time
+# it cannot see: the triplex stroked font, the code page 437 console fonts, and
+# libchafa, which the terminal loads only when it draws symbol art.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "hershey-fonts-data, console-data, libsdl2-2.0-0 (>= 2.0.18), libchafa0")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "hershey-fonts-data, console-data, libchafa0")
 
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git" "/build[^/]*/" "/samples/")

@@ -164,8 +164,8 @@ row "First conic listing of 1,000,000 files, fresh process (ms)" \
   "ls -f $(ratio "$(val ls_f_1000000_us "$l")" 1000) = $(ratio "$(val first_listing_1000000_us "$l")" "$(val ls_f_1000000_us "$l")")" ""
 row "Peak memory while listing 1,000,000 files (KB)" "$(val first_listing_1000000_rss_kb "$l")" "" "<= 15360"
 ls100=$(gb Listing/conics_of_100000_files)
-row "Conic listing of 100,000 files, again in one process (ms)" "$(ratio "$ls100" 1000)" \
-  "(the folder cached: not beside ls -f)" ""
+row "First conic listing of 100,000 files, fresh start in one process (ms)" "$(ratio "$ls100" 1000)" \
+  "(beside ls -f in turns: bench_listing.cpp)" ""
 if [[ -f "$work/terminal.txt" ]]; then
   c="$work/chafa.txt"
   awk '$1 == "640x480" { print $2, $4 }' "$work/terminal.txt" | while read -r format ours; do

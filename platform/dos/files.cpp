@@ -199,9 +199,10 @@ int OpenForReading(std::string_view dosPath, ErrorPlace place) {
     const std::string self = "/proc/self/fd/" + std::to_string(pathFd);
     int fd = open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     int error = fd < 0 ? errno : 0;
-    if (fd < 0 && error == ENOENT) {
-        // No /proc: open the path itself (never waiting on a FIFO) and make sure it is
-        // the file whose kind was taken.
+    if (fd < 0) {
+        // No /proc, or one that cannot reopen (the web page's file system refuses it):
+        // open the path itself (never waiting on a FIFO) and make sure it is the file
+        // whose kind was taken. A file that cannot be read fails here the same way.
         fd = open(mapped.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         error = fd < 0 ? errno : 0;
         struct stat again {};

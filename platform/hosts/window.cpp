@@ -1,25 +1,31 @@
 #include "platform/hosts/window.h"
 
+#include "platform/hosts/window_icon.h"
 #include "platform/hosts/window_keys.h"
 #include "platform/hosts/window_layout.h"
+#include "platform/hosts/window_module.h"
+#include "platform/hosts/window_setup.h"
+#include "platform/machine/program_end.h"
+#include "platform/render/png.h"
 #include "platform/render/render.h"
 
-#include "platform/machine/program_end.h"
-
 #include <SDL.h>
+#include <langinfo.h>
 
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
 namespace hosts {
 namespace {
 
-[[noreturn]] void Fail(const char* what) {
-    throw std::runtime_error(std::string("window: ") + what + ": " + SDL_GetError());
+[[noreturn]] void Fail(const std::string& what) {
+    throw std::runtime_error("window: " + what + ": " + SDL_GetError());
 }
 
 // A window of 4:3 that fits the desktop: 960 x 720 where there is room, else 720 x 540
@@ -72,40 +78,117 @@ void WatchEndSignals() {
     }
 }
 
+void RestoreEndSignals() {
+    for (int i = 0; i < 2; ++i)
+        sigaction(kEndSignals[i], &g_sdlActions[i], nullptr);
+}
+
+// Black around the picture: the parts of the surface outside `dest`.
+void FillBars(SDL_Surface* target, const Rect& dest, std::uint32_t black) {
+    const SDL_Rect bars[4] = {
+        {0, 0, target->w, dest.y},
+        {0, dest.y + dest.h, target->w, target->h - dest.y - dest.h},
+        {0, dest.y, dest.x, dest.h},
+        {dest.x + dest.w, dest.y, target->w - dest.x - dest.w, dest.h},
+    };
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0) SDL_FillRect(target, &bar, black);
+}
+
 } // namespace
 
-WindowHost::WindowHost() {
+WindowHost::WindowHost(const std::string& folder) {
     const char* times = std::getenv("CURVEVIEW_WINDOW_TIMES");
     logTimes_ = times && *times == '1';
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) Fail("SDL cannot start its video");
-    WatchEndSignals();
+    StartVideo();
     int w = 0, h = 0;
     StartSize(w, h);
-    window_ = SDL_CreateWindow("curveview", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const char* home = std::getenv("HOME");
+    {
+        // Xlib converts the title by the C library's locale, and gives the window no
+        // UTF-8 title at all under the "C" one: it is made under the user's locale, or
+        // C.UTF-8 where that is not UTF-8.
+        const std::string oldLocale = std::setlocale(LC_CTYPE, nullptr);
+        std::setlocale(LC_CTYPE, "");
+        if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+        window_ = SDL_CreateWindow(WindowTitle(folder, home ? home : "").c_str(),
+                                   SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        std::setlocale(LC_CTYPE, oldLocale.c_str());
+    }
     if (!window_) {
+        const std::string why = std::string("cannot open a window: ") + SDL_GetError();
         SDL_Quit();
-        Fail("cannot open the window");
+        throw std::runtime_error(why);
     }
     SDL_SetWindowMinimumSize(window_, 160, 120);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
-        SDL_DestroyWindow(window_);
-        window_ = nullptr;
-        SDL_Quit();
-        Fail("no renderer for the window");
+    WatchEndSignals();
+    try {
+        SetIcon();
+    } catch (...) {
+        Close();
+        throw;
     }
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-        targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-        maxTexture_ = std::min(info.max_texture_width, info.max_texture_height);
-        if (logTimes_) std::fprintf(stderr, "renderer %s\n", info.name);
-    }
-    // Zero means the renderer states no limit; the largest picture enlarged to a
-    // 8K desktop stays below this.
-    if (maxTexture_ <= 0) maxTexture_ = 16384;
     SDL_StartTextInput();
+}
+
+// SDL tries the drivers the environment points at, and none of its invisible ones: a
+// display that leads nowhere is no display, and the chooser goes on to the terminal.
+void WindowHost::StartVideo() {
+    // The window's pixels are its own, not a texture of a GL renderer (which SDL would
+    // pick on Linux, loading the graphics driver); a user's SDL_FRAMEBUFFER_ACCELERATION
+    // still wins. Where GL is used all the same (Wayland, or asked for), Mesa keeps no
+    // shader cache on disk, unless the user says otherwise.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    const DisplayEnvironment env = DisplayEnvironment::Current();
+    const bool userDriver = env.videoDriver && *env.videoDriver;
+    std::vector<std::string> drivers = DriversToTry(env);
+    if (userDriver) drivers.emplace_back(); // SDL takes it from SDL_VIDEODRIVER
+    if (drivers.empty()) {
+        // Asked for a window with no display named: SDL's drivers that need none, such
+        // as the console's own (KMSDRM).
+        for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+            const std::string name = SDL_GetVideoDriver(i);
+            if (name != "x11" && name != "wayland" && !ShowsNoWindow(name)) drivers.push_back(name);
+        }
+    }
+    if (drivers.empty())
+        throw std::runtime_error("cannot open a window: no DISPLAY or WAYLAND_DISPLAY");
+    std::string why;
+    for (const std::string& driver : drivers) {
+        if (!driver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+        if (!why.empty()) why += "; ";
+        if (driver.empty()) {
+            why += std::string("SDL_VIDEODRIVER '") + env.videoDriver + "'";
+        } else if (driver == "x11") {
+            why += std::string("the X display '") + env.x11 + "'";
+        } else if (driver == "wayland") {
+            why += std::string("the Wayland display '") + env.wayland + "'";
+        } else {
+            why += "SDL's " + driver + " driver";
+        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            why += std::string(" (SDL: ") + SDL_GetError() + ")";
+            continue;
+        }
+        const char* name = SDL_GetCurrentVideoDriver();
+        if (name && !ShowsNoWindow(name)) return;
+        why += std::string(": SDL chose '") + (name ? name : "") + "', which shows no window";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    SDL_Quit();
+    throw std::runtime_error("cannot open a window on " + why);
+}
+
+void WindowHost::SetIcon() {
+    const render::Picture icon = render::DecodePng(WindowIconPng());
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.rgba.data()), icon.width,
+                                           icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) Fail("cannot make the icon");
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
 }
 
 WindowHost::~WindowHost() {
@@ -115,21 +198,67 @@ WindowHost::~WindowHost() {
 void WindowHost::Close() {
     if (!window_) return;
     SDL_StopTextInput();
-    DropTextures();
-    SDL_DestroyRenderer(renderer_);
+    if (shadow_) SDL_FreeSurface(shadow_);
+    shadow_ = nullptr;
+    surface_ = nullptr;
     SDL_DestroyWindow(window_);
-    renderer_ = nullptr;
     window_ = nullptr;
-    for (int i = 0; i < 2; ++i)
-        sigaction(kEndSignals[i], &g_sdlActions[i], nullptr);
+    RestoreEndSignals();
     SDL_Quit();
 }
 
-void WindowHost::DropTextures() {
-    for (Phase& phase : phases_) {
-        if (phase.sharp) SDL_DestroyTexture(phase.sharp);
-        if (phase.picture) SDL_DestroyTexture(phase.picture);
-        phase = Phase{};
+// The window's pixels after a resize (SDL makes them anew). Where they are not 32-bit
+// with whole-byte channels, the picture is drawn into a surface of ours and blitted.
+bool WindowHost::TakeSurface() {
+    surface_ = SDL_GetWindowSurface(window_);
+    if (!surface_) return false;
+    const SDL_PixelFormat* f = surface_->format;
+    const bool direct = f->BytesPerPixel == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0 &&
+                        f->Rshift % 8 == 0 && f->Gshift % 8 == 0 && f->Bshift % 8 == 0;
+    PixelLayout layout{16, 8, 0, 0};
+    if (direct) layout = PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask};
+    if (shadow_ && (direct || shadow_->w != surface_->w || shadow_->h != surface_->h)) {
+        SDL_FreeSurface(shadow_);
+        shadow_ = nullptr;
+    }
+    if (!direct && !shadow_) {
+        shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32,
+                                                 SDL_PIXELFORMAT_XRGB8888);
+        if (!shadow_) Fail("cannot make the window's picture");
+    }
+    if (!(layout == pixelLayout_)) {
+        // The kept pictures are in the old layout.
+        for (Phase& phase : phases_)
+            phase.valid = false;
+        shown_ = -1;
+        pixelLayout_ = layout;
+    }
+    return true;
+}
+
+// Sends the drawn areas (all of the window for none) to the screen. False when the
+// window's pixels went stale meanwhile (a resize SDL has not told of yet).
+void WindowHost::Put(const Rect* areas, int count) {
+    std::vector<SDL_Rect> rects;
+    for (int i = 0; i < count; ++i)
+        if (areas[i].w > 0 && areas[i].h > 0)
+            rects.push_back(SDL_Rect{areas[i].x, areas[i].y, areas[i].w, areas[i].h});
+    if (count > 0 && rects.empty()) return;
+    if (shadow_) {
+        if (rects.empty()) {
+            SDL_BlitSurface(shadow_, nullptr, surface_, nullptr);
+        } else {
+            for (SDL_Rect r : rects)
+                SDL_BlitSurface(shadow_, &r, surface_, &r);
+        }
+    }
+    const int failed = rects.empty() ? SDL_UpdateWindowSurface(window_)
+                                     : SDL_UpdateWindowSurfaceRects(window_, rects.data(),
+                                                                    static_cast<int>(rects.size()));
+    if (failed != 0) {
+        // Stale after a resize: everything is drawn again on the new pixels.
+        surface_ = nullptr;
+        redrawAll_ = true;
     }
 }
 
@@ -137,86 +266,94 @@ void WindowHost::Present(const pc::Screen& s) {
     // The cursor blinks on a free-running clock, like the adapter's own.
     const bool blinking = !s.graphics && s.CursorVisible();
     const bool phaseOn = (SDL_GetTicks64() / kBlinkMs) % 2 == 0;
-    PictureKey key{s.version,   blinking && phaseOn, s.cursorCol,
-                   s.cursorRow, s.cursorShape,       s.graphics};
-    const bool pictureDue = !shownOnce_ || !(key == shownKey_);
-    if (!pictureDue && !windowDirty_) return;
+    const PictureKey key{s.version,   blinking && phaseOn, s.cursorCol,
+                         s.cursorRow, s.cursorShape,       s.graphics};
+    const int k = key.cursorOn ? 1 : 0;
+    Phase& phase = phases_[k];
+    const bool current = phase.valid && phase.key == key;
+    if (current && shown_ == k && !redrawAll_ && !exposed_ && surface_) return;
 
-    // A blink of an unchanged screen shows the other phase's picture as it was kept.
-    Phase& phase = phases_[key.cursorOn ? 1 : 0];
-    if (!phase.valid || !(phase.key == key)) {
-        const render::Picture pic = render::RenderScreen(s, key.cursorOn);
-        // The renderer's picture is at most 720 x 480; anything else is a fault upstream.
-        if (pic.width < 1 || pic.height < 1 ||
-            pic.rgba.size() != static_cast<std::size_t>(pic.width) * pic.height * 4)
-            throw std::runtime_error("window: the screen picture is malformed");
-        if (!phase.picture || pic.width != phase.width || pic.height != phase.height) {
-            if (phase.picture) SDL_DestroyTexture(phase.picture);
-            phase.picture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                              SDL_TEXTUREACCESS_STREAMING, pic.width, pic.height);
-            if (!phase.picture) Fail("cannot make the screen texture");
-            SDL_SetTextureScaleMode(phase.picture, SDL_ScaleModeNearest);
-            phase.width = pic.width;
-            phase.height = pic.height;
-        }
-        if (SDL_UpdateTexture(phase.picture, nullptr, pic.rgba.data(), pic.width * 4) != 0)
-            Fail("cannot update the screen texture");
-        phase.key = key;
-        phase.valid = true;
-        phase.sharpFresh = false;
-    }
-    pixelAspect_ = render::ScreenShape(s).pixelAspect;
-    shownKey_ = key;
-    shownOnce_ = true;
-    Compose(phase);
-    windowDirty_ = false;
-}
-
-void WindowHost::Compose(Phase& phase) {
-    int outW = 0, outH = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0)
-        Fail("cannot read the window size");
-    const Layout layout =
-        FitPicture(outW, outH, phase.width, phase.height, pixelAspect_, maxTexture_);
-    const SDL_Rect dest{layout.dest.x, layout.dest.y, layout.dest.w, layout.dest.h};
-
-    SDL_Texture* shown = phase.picture;
-    if (targets_) {
-        const int w = phase.width * layout.factorX;
-        const int h = phase.height * layout.factorY;
-        if (!phase.sharp || w != phase.sharpW || h != phase.sharpH) {
-            if (phase.sharp) SDL_DestroyTexture(phase.sharp);
-            phase.sharp = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                            SDL_TEXTUREACCESS_TARGET, w, h);
-            phase.sharpW = w;
-            phase.sharpH = h;
-            phase.sharpFresh = false;
-            if (phase.sharp) SDL_SetTextureScaleMode(phase.sharp, SDL_ScaleModeLinear);
-        }
-        if (phase.sharp && !phase.sharpFresh && SDL_SetRenderTarget(renderer_, phase.sharp) == 0) {
-            SDL_RenderCopy(renderer_, phase.picture, nullptr, nullptr);
-            SDL_SetRenderTarget(renderer_, nullptr);
-            phase.sharpFresh = true;
-        }
-        if (phase.sharp && phase.sharpFresh) shown = phase.sharp;
-        // Without the intermediate texture the picture is still shown, only with
-        // nearest sampling all the way (uneven pixel widths, but no blur).
-    }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (SDL_RenderCopy(renderer_, shown, nullptr, &dest) != 0) Fail("cannot draw the screen");
-    SDL_RenderPresent(renderer_);
-    if (logTimes_) LogTime("present");
-    if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN)) {
+    const bool firstShow = !(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN);
+    if (firstShow) {
+        // Shown before it is drawn: pixels put into a window not yet on the screen are lost.
         SDL_ShowWindow(window_);
         SDL_RaiseWindow(window_);
+        redrawAll_ = true;
     }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!surface_ || redrawAll_) {
+            if (!TakeSurface()) Fail("cannot reach the window's pixels");
+            redrawAll_ = true;
+        }
+        std::vector<Rect> boxes;
+        if (!phase.valid || !(phase.key == key)) {
+            const render::Picture pic = render::RenderScreen(s, key.cursorOn);
+            // The renderer's picture is at most 720 x 480; anything else is a fault upstream.
+            if (pic.width < 1 || pic.height < 1 ||
+                pic.rgba.size() != static_cast<std::size_t>(pic.width) * pic.height * 4)
+                throw std::runtime_error("window: the screen picture is malformed");
+            PackPicture(pic.rgba, pixelLayout_, spare_);
+            if (shown_ >= 0 && !redrawAll_)
+                boxes = ChangedBoxes(phases_[shown_].pixels, spare_, pic.width, pic.height);
+            phase.pixels.swap(spare_); // the old picture's memory serves the next
+            phase.width = pic.width;
+            phase.height = pic.height;
+            phase.key = key;
+            phase.valid = true;
+        } else if (shown_ != k && shown_ >= 0 && !redrawAll_) {
+            PictureKey other = phases_[shown_].key;
+            other.cursorOn = key.cursorOn;
+            if (other == key && !key.graphics) {
+                // A blink of an unchanged text screen: only the cursor's cell differs.
+                const int cellW = phase.width / pc::Screen::kTextCols;
+                const int cellH = phase.height / pc::Screen::kTextRows;
+                boxes.push_back(Rect{key.cursorCol * cellW, key.cursorRow * cellH, cellW, cellH});
+            } else {
+                boxes =
+                    ChangedBoxes(phases_[shown_].pixels, phase.pixels, phase.width, phase.height);
+            }
+        }
+        const double aspect = render::ScreenShape(s).pixelAspect;
+        if (shown_ < 0 || aspect != pixelAspect_ || fitter_.pictureWidth() != phase.width ||
+            fitter_.pictureHeight() != phase.height)
+            redrawAll_ = true;
+        pixelAspect_ = aspect;
+
+        SDL_Surface* target = shadow_ ? shadow_ : surface_;
+        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) Fail("cannot draw the window");
+        auto* out = static_cast<std::uint32_t*>(target->pixels);
+        const auto pitch = static_cast<std::size_t>(target->pitch) / 4;
+        std::vector<Rect> areas;
+        if (redrawAll_) {
+            fitter_.Setup(phase.width, phase.height,
+                          FitPicture(target->w, target->h, phase.width, phase.height, aspect));
+            FillBars(target, fitter_.layout().dest, pixelLayout_.opaque);
+            fitter_.Draw(phase.pixels, fitter_.layout().dest, out, pitch);
+        } else {
+            for (const Rect& box : boxes) {
+                areas.push_back(fitter_.Touched(box));
+                fitter_.Draw(phase.pixels, areas.back(), out, pitch);
+            }
+        }
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        const bool all = redrawAll_ || exposed_;
+        redrawAll_ = false;
+        shown_ = k;
+        if (all) {
+            Put(nullptr, 0);
+        } else if (!areas.empty()) {
+            Put(areas.data(), static_cast<int>(areas.size()));
+        }
+        if (!redrawAll_) break; // else the pixels went stale: once more on the new ones
+    }
+    exposed_ = false;
+    if (logTimes_) LogTime("present");
 }
 
 void WindowHost::ToggleFullscreen() {
     fullscreen_ = !fullscreen_;
     SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    windowDirty_ = true;
+    redrawAll_ = true;
 }
 
 void WindowHost::Handle(pc::Machine& m, const SDL_Event& e) {
@@ -241,13 +378,16 @@ void WindowHost::Handle(pc::Machine& m, const SDL_Event& e) {
         break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+            // SDL makes the window's pixels anew at the next look.
+            redrawAll_ = true;
+            break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED:
-            windowDirty_ = true;
+            exposed_ = true;
             break;
         case SDL_WINDOWEVENT_CLOSE:
             // The close button, taken here and not only as SDL's quit: that one does not
@@ -257,18 +397,6 @@ void WindowHost::Handle(pc::Machine& m, const SDL_Event& e) {
         default:
             break;
         }
-        break;
-    case SDL_RENDER_TARGETS_RESET:
-        // The enlarged pictures are lost; the native ones stay.
-        for (Phase& phase : phases_)
-            phase.sharpFresh = false;
-        windowDirty_ = true;
-        break;
-    case SDL_RENDER_DEVICE_RESET:
-        // Every texture is gone with the device: build them afresh.
-        DropTextures();
-        shownOnce_ = false;
-        windowDirty_ = true;
         break;
     default:
         break;
@@ -309,3 +437,14 @@ void WindowHost::Finish(pc::Machine&, int, const char* report) {
 }
 
 } // namespace hosts
+
+// The module's entry, the one name it shows to the program that loads it.
+extern "C" __attribute__((visibility("default"))) pc::Host*
+curveview_open_window(const hosts::WindowRequest& request, std::string& why) {
+    try {
+        return new hosts::WindowHost(request.folder);
+    } catch (const std::exception& e) {
+        why = e.what();
+        return nullptr;
+    }
+}

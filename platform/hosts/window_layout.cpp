@@ -5,7 +5,7 @@
 
 namespace hosts {
 
-Layout FitPicture(int outW, int outH, int picW, int picH, double pixelAspect, int maxTexture) {
+Layout FitPicture(int outW, int outH, int picW, int picH, double pixelAspect) {
     Layout layout;
     if (outW < 1 || outH < 1 || picW < 1 || picH < 1 || !(pixelAspect > 0.0)) return layout;
 
@@ -20,11 +20,9 @@ Layout FitPicture(int outW, int outH, int picW, int picH, double pixelAspect, in
     layout.dest = Rect{(outW - w) / 2, (outH - h) / 2, w, h};
 
     // Whole factors that do not overshoot the destination: the linear step then only
-    // enlarges, and never skips a row or column of PC pixels. The texture limit is at
-    // least picW and picH on any renderer that shows the picture at all.
-    const int limit = std::max(maxTexture, 1);
-    layout.factorX = std::clamp(w / picW, 1, std::max(limit / picW, 1));
-    layout.factorY = std::clamp(h / picH, 1, std::max(limit / picH, 1));
+    // enlarges, and never skips a row or column of PC pixels.
+    layout.factorX = std::max(w / picW, 1);
+    layout.factorY = std::max(h / picH, 1);
     return layout;
 }
 

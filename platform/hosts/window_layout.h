@@ -17,10 +17,9 @@ struct Layout {
     friend bool operator==(const Layout&, const Layout&) = default;
 };
 
-// `outW` x `outH`: the renderer's output in real pixels. `picW` x `picH`: the native
+// `outW` x `outH`: the window's inside in real pixels. `picW` x `picH`: the native
 // picture. `pixelAspect`: the shown height of one picture pixel over its width.
-// `maxTexture`: the largest texture side the renderer takes (the intermediate
-// picture is kept within it). Sizes below 1 give an empty destination.
-Layout FitPicture(int outW, int outH, int picW, int picH, double pixelAspect, int maxTexture);
+// Sizes below 1 give an empty destination.
+Layout FitPicture(int outW, int outH, int picW, int picH, double pixelAspect);
 
 } // namespace hosts

@@ -2,9 +2,39 @@
 # drawing, a typed series, a name-list, a change of folder, Ctrl-Break) under strace,
 # and no file is opened for writing, created, renamed, removed or changed, but the
 # terminal itself. Names that would put control codes on a terminal lie in the folder
-# too, and the listings must show none of them.
+# too, and the listings must show none of them. Then the same in the window under
+# Xvfb (listings, a drawing, a name-list, Esc), once as it is and once with SDL told
+# to draw through OpenGL, where the graphics driver would keep a shader cache in the
+# cache folder.
 source "$(dirname "$0")/lib.sh"
+# shellcheck source=../platform/hosts/window_expect/x11.sh
+source "${CURVEVIEW_SOURCE:?}/tests/platform/hosts/window_expect/x11.sh"
 command -v strace >/dev/null || { echo "nowrite_strace: strace is not installed" >&2; exit 1; }
+x11_need
+work=$E2E_WORK
+trap 'x11_stop; e2e_cleanup' EXIT
+# x11.sh's own failure report, with the terminal's screen as well.
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen ---" >&2
+  e2e_screen >&2 || true
+  echo "--- viewer stderr ---" >&2
+  cat "$work/err.txt" 2>/dev/null >&2 || true
+  exit 1
+}
+traced="open,openat,creat,rename,renameat,renameat2,unlink,unlinkat,mkdir,rmdir,truncate,ftruncate,link,linkat,symlink,symlinkat,chmod,fchmod,fchmodat"
+# Any call in strace log $1 that changes the file system, tried or done, fails the
+# test; so does an open for writing of anything but the terminal and /dev/null (which
+# D-Bus, under SDL, opens to be sure of its standard descriptors).
+expect_no_writes() {
+  local log=$1 what=$2 changes writes
+  [[ -s "$log" ]] || fail "$what: strace wrote no log"
+  changes=$(grep -E '^[0-9]+ +(creat|rename|renameat|renameat2|unlink|unlinkat|mkdir|rmdir|truncate|ftruncate|link|linkat|symlink|symlinkat|chmod|fchmod|fchmodat)\(' "$log" || true)
+  [[ -z "$changes" ]] || fail "$what: the viewer changed the file system: $changes"
+  writes=$(grep -E '^[0-9]+ +open(at)?\(' "$log" | grep -E 'O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND' |
+    grep -vE '"/dev/(tty|pts/[0-9]+|ptmx|null)"' || true)
+  [[ -z "$writes" ]] || fail "$what: the viewer opened files for writing: $writes"
+}
 # LeakSanitizer cannot run under ptrace; the sanitizer build keeps its other checks.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
@@ -21,7 +51,7 @@ menu="per scegliere, <Enter> per confermare, <Esc> per finire"
 request="(oppure inserisci # per caricare una serie di disegni) :"
 
 e2e_shell_start "$E2E_WORK"
-e2e_shell_run_viewer "strace -f -qq -o '$log' -e trace=open,openat,creat,rename,renameat,renameat2,unlink,unlinkat,mkdir,rmdir,truncate,ftruncate,link,linkat,symlink,symlinkat,chmod,fchmod,fchmodat"
+e2e_shell_run_viewer "strace -f -qq -o '$log' -e trace=$traced"
 e2e_wait_for "$prompt"
 e2e_keys "dis" Enter
 e2e_wait_for "$menu"
@@ -71,19 +101,60 @@ e2e_keys C-c
 code=$(e2e_shell_exit_code)
 [[ "$code" == 255 ]] || fail "exit code $code, not 255"
 
-[[ -s "$log" ]] || fail "strace wrote no log"
 for f in ELLISSE.C92 CUBICA.B92 CASSINI.Q91; do
   grep -qE "openat\\(.*\"dis/$f\", O_RDONLY" "$log" || fail "the read of $f is not in the log"
 done
 grep -qE 'openat\(.*"dis/MIA.FIL", O_RDONLY' "$log" || fail "the name-list's read is not in the log"
-# Any call that changes the file system, tried or done, fails the test; so does an open
-# for writing of anything but the terminal.
-changes=$(grep -E '^[0-9]+ +(creat|rename|renameat|renameat2|unlink|unlinkat|mkdir|rmdir|truncate|ftruncate|link|linkat|symlink|symlinkat|chmod|fchmod|fchmodat)\(' "$log" || true)
-[[ -z "$changes" ]] || fail "the viewer changed the file system: $changes"
-writes=$(grep -E '^[0-9]+ +open(at)?\(' "$log" | grep -E 'O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND' |
-  grep -vE '"/dev/(tty|pts/[0-9]+|ptmx)"' || true)
-[[ -z "$writes" ]] || fail "the viewer opened files for writing: $writes"
+expect_no_writes "$log" "terminal"
 after=$(cd "$dis" && find . -printf '%p %s %T@ %m\n' | sort)
 [[ "$before" == "$after" ]] || fail "the drawing folder changed"
 opens=$(grep -cE '^[0-9]+ +open(at)?\(' "$log")
-echo "nowrite_strace: ok ($opens opens, none for writing; nothing created, renamed or removed)"
+
+# --- The window, with a cache folder of its own that must stay empty.
+x11_start
+mkdir "$work/cache"
+window_use() { # LOG, then environment settings for the viewer
+  local wlog=$1 code=0
+  shift
+  (cd "$work" && exec env XDG_CACHE_HOME="$work/cache" "$@" strace -f -qq -o "$wlog" -e trace="$traced" \
+    "$CURVEVIEW_BIN/curveview") >"$work/out.txt" 2>"$work/err.txt" </dev/null &
+  viewer_pid=$!
+  x11_window
+  xdotool type dis
+  xdotool key Return
+  sleep 0.5
+  xdotool key Up Left Return # the conics
+  sleep 0.5
+  xdotool key Down Right Return # " VEDERE I DISEGNI "
+  sleep 0.5
+  xdotool type ELLISSE.C92
+  xdotool key Return
+  sleep 0.5
+  xdotool key Return
+  sleep 0.5
+  xdotool key Return
+  sleep 0.5
+  xdotool type MIA.FIL
+  xdotool key Return
+  sleep 0.5
+  xdotool key Return
+  sleep 0.5
+  xdotool key Return
+  sleep 0.5
+  xdotool key Escape
+  for _ in $(seq 100); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.1; done
+  wait "$viewer_pid" || code=$?
+  viewer_pid=""
+  [[ "$code" == 0 ]] || fail "the window ended with $code, not 0 after Esc"
+  for f in ELLISSE.C92 MIA.FIL CUBICA.B92; do
+    grep -qE "openat\\(.*\"dis/$f\", O_RDONLY" "$wlog" || fail "window: the read of $f is not in the log"
+  done
+  expect_no_writes "$wlog" "window $*"
+  [[ -z "$(ls -A "$work/cache")" ]] || fail "window $*: the cache folder has $(find "$work/cache" | head -5)"
+}
+window_use "$work/window.log"
+window_use "$work/window-gl.log" SDL_FRAMEBUFFER_ACCELERATION=1
+after=$(cd "$dis" && find . -printf '%p %s %T@ %m\n' | sort)
+[[ "$before" == "$after" ]] || fail "the drawing folder changed in the window"
+wopens=$(grep -cE '^[0-9]+ +open(at)?\(' "$work/window.log")
+echo "nowrite_strace: ok (terminal $opens opens, window $wopens, none for writing; nothing created, renamed or removed)"

@@ -59,7 +59,7 @@ for so in $sonames; do
   has_dep "$pkg" || fail "Depends lacks $pkg (for $so): $depends"
 done
 
-# Exactly the programs, their compressed manual pages, the copyright and changelog,
+# Exactly the programs, the window's module, their compressed manual pages, the copyright and changelog,
 # the desktop entry with every icon of data/icons/, the MIME type and the thumbnailer.
 dpkg-deb -c "$deb" | awk '{print $NF}' | grep -v '/$' | sed 's|^\./||' | sort >"$work/files"
 {
@@ -76,6 +76,8 @@ usr/share/man/man1/curveview.1.gz
 usr/share/mime/packages/curveview.xml
 usr/share/thumbnailers/curveview.thumbnailer
 LIST
+  # The window module, in the library folder the build was configured with.
+  echo "usr/$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")/curveview/curveview-window.so"
   if [[ -d $CURVEVIEW_SOURCE/data/icons ]]; then
     (cd "$CURVEVIEW_SOURCE/data/icons" && find . -type f -name '*.png' | sed 's|^\./|usr/share/icons/|')
   fi
@@ -93,7 +95,7 @@ DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS | grep -q 
 if grep -qxE 'CURVEVIEW_(SANITIZE:BOOL=ON|HARDENING:BOOL=OFF)' "$build/CMakeCache.txt"; then
   echo "note: this build tree is not hardened (sanitizers, or CURVEVIEW_HARDENING=OFF): no hardening-check"
 else
-  hardening-check "${hc[@]}" "$root"/usr/bin/* >"$work/hardening.log" 2>&1 ||
+  hardening-check "${hc[@]}" "$root"/usr/bin/* "$root"/usr/lib/*/curveview/*.so >"$work/hardening.log" 2>&1 ||
     { cat "$work/hardening.log" >&2; fail "hardening-check failed"; }
 fi
 

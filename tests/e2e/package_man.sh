@@ -18,19 +18,17 @@ for page in curveview curveview-png curveview-samples; do
   for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS"; do
     grep -q "^$section" <<<"$text" || fail "$page.1 has no $section section"
   done
-  if [[ $page != curveview ]]; then
-    # Every option of the program's --help is described in its page.
-    for opt in $("$CURVEVIEW_BIN/$page" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
-      grep -qF -- "$opt" <<<"$text" || fail "$page.1 does not describe $opt"
-    done
-  fi
+  # Every option of the program's --help is described in its page.
+  for opt in $("$CURVEVIEW_BIN/$page" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+    grep -qF -- "$opt" <<<"$text" || fail "$page.1 does not describe $opt"
+  done
 done
 
 # Every exit status the viewer's page lists is stated once, and the viewer's own
 # codes are all there.
 text=$(groff -man -Tutf8 "$CURVEVIEW_SOURCE/man/curveview.1" 2>/dev/null | sed 's/.\x08//g')
 status=$(sed -n '/^EXIT STATUS/,/^[A-Z]/p' <<<"$text")
-for code in 0 1 2 3 4 5 100 152 203 255; do
+for code in 0 1 2 3 4 5 64 100 152 203 255; do
   grep -qE "^ +$code +" <<<"$status" || fail "curveview.1 does not list exit status $code"
 done
 echo ok

@@ -77,7 +77,7 @@ close_ends() {
     ended
     (( code == 255 )) || fail "the close button in $1 ended the viewer with $code"
     [[ "$(cat "$work/err.txt")" == "^C" ]] || fail "the close button in $1: stderr '$(cat "$work/err.txt")'"
-    if xdotool search --name '^curveview$' >/dev/null 2>&1; then fail "the window is still open"; fi
+    if xdotool search --class '^curveview$' >/dev/null 2>&1; then fail "the window is still open"; fi
 }
 start_viewer
 xdotool key Return

@@ -77,7 +77,7 @@ wait "$viewer_pid" || code=$?
 viewer_pid=""
 (( code == 0 )) || fail "Esc ended the viewer with $code"
 [[ ! -s "$work/err.txt" ]] || fail "standard error after Esc: $(cat "$work/err.txt")"
-if xdotool search --name '^curveview$' >/dev/null 2>&1; then fail "the window is still open"; fi
+if xdotool search --class '^curveview$' >/dev/null 2>&1; then fail "the window is still open"; fi
 
 # A run-time error with the window: a name-list in a folder that does not exist. The
 # report line goes to standard error too, and the exit code is the error's number.

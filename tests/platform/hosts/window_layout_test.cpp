@@ -10,60 +10,46 @@ struct FitCase {
     int outW, outH;
     int picW, picH;
     double aspect;
-    int maxTexture;
     hosts::Layout want;
 };
 
 const FitCase kFits[] = {
     // The text screen, 720 x 400 shown at 1:1.35.
-    {"text in its own shown size", 720, 540, 720, 400, 1.35, 16384, {1, 1, {0, 0, 720, 540}}},
-    {"text in 960 x 720", 960, 720, 720, 400, 1.35, 16384, {1, 1, {0, 0, 960, 720}}},
+    {"text in its own shown size", 720, 540, 720, 400, 1.35, {1, 1, {0, 0, 720, 540}}},
+    {"text in 960 x 720", 960, 720, 720, 400, 1.35, {1, 1, {0, 0, 960, 720}}},
     {"text on a 1920 x 1080 desktop: pillarbox",
      1920,
      1080,
      720,
      400,
      1.35,
-     16384,
      {2, 2, {240, 0, 1440, 1080}}},
-    {"text in a tall window: letterbox",
-     800,
-     1000,
-     720,
-     400,
-     1.35,
-     16384,
-     {1, 1, {0, 200, 800, 600}}},
+    {"text in a tall window: letterbox", 800, 1000, 720, 400, 1.35, {1, 1, {0, 200, 800, 600}}},
     // Graphics modes at their own resolution.
-    {"320 x 200 at 1:1.2", 1280, 960, 320, 200, 1.2, 16384, {4, 4, {0, 0, 1280, 960}}},
-    {"640 x 200 at 1:2.4", 1280, 960, 640, 200, 2.4, 16384, {2, 4, {0, 0, 1280, 960}}},
-    {"640 x 350 at 1:1.3714", 1024, 768, 640, 350, 1.3714, 16384, {1, 2, {0, 0, 1024, 768}}},
-    {"720 x 348 at 1:1.5517", 1440, 1080, 720, 348, 1.5517, 16384, {2, 3, {0, 0, 1440, 1080}}},
+    {"320 x 200 at 1:1.2", 1280, 960, 320, 200, 1.2, {4, 4, {0, 0, 1280, 960}}},
+    {"640 x 200 at 1:2.4", 1280, 960, 640, 200, 2.4, {2, 4, {0, 0, 1280, 960}}},
+    {"640 x 350 at 1:1.3714", 1024, 768, 640, 350, 1.3714, {1, 2, {0, 0, 1024, 768}}},
+    {"720 x 348 at 1:1.5517", 1440, 1080, 720, 348, 1.5517, {2, 3, {0, 0, 1440, 1080}}},
     {"640 x 480 square pixels, HiDPI output",
      2560,
      1600,
      640,
      480,
      1.0,
-     16384,
      {3, 3, {213, 0, 2133, 1600}}},
     // Odd spare pixels: the picture is centred, the extra one goes right or below.
-    {"odd spare width", 961, 720, 640, 480, 1.0, 16384, {1, 1, {0, 0, 960, 720}}},
+    {"odd spare width", 961, 720, 640, 480, 1.0, {1, 1, {0, 0, 960, 720}}},
     // Smaller than the picture: no enlargement, the linear step shrinks it.
-    {"window smaller than the picture", 400, 300, 640, 480, 1.0, 16384, {1, 1, {0, 0, 400, 300}}},
-    // The texture limit caps the factors, not the destination.
-    {"texture limit", 3840, 2880, 640, 480, 1.0, 2048, {3, 4, {0, 0, 3840, 2880}}},
-    {"texture limit below the picture", 3840, 2880, 640, 480, 1.0, 512, {1, 1, {0, 0, 3840, 2880}}},
+    {"window smaller than the picture", 400, 300, 640, 480, 1.0, {1, 1, {0, 0, 400, 300}}},
     // Degenerate inputs give an empty destination rather than a division by zero.
-    {"minimised window", 0, 0, 720, 400, 1.35, 16384, {1, 1, {0, 0, 0, 0}}},
-    {"no picture", 800, 600, 0, 0, 1.0, 16384, {1, 1, {0, 0, 0, 0}}},
-    {"no aspect", 800, 600, 640, 480, 0.0, 16384, {1, 1, {0, 0, 0, 0}}},
+    {"minimised window", 0, 0, 720, 400, 1.35, {1, 1, {0, 0, 0, 0}}},
+    {"no picture", 800, 600, 0, 0, 1.0, {1, 1, {0, 0, 0, 0}}},
+    {"no aspect", 800, 600, 640, 480, 0.0, {1, 1, {0, 0, 0, 0}}},
 };
 
 TEST(WindowLayout, FitsThePictureAtItsShape) {
     for (const FitCase& c : kFits) {
-        const hosts::Layout got =
-            hosts::FitPicture(c.outW, c.outH, c.picW, c.picH, c.aspect, c.maxTexture);
+        const hosts::Layout got = hosts::FitPicture(c.outW, c.outH, c.picW, c.picH, c.aspect);
         EXPECT_EQ(got.factorX, c.want.factorX) << c.name;
         EXPECT_EQ(got.factorY, c.want.factorY) << c.name;
         EXPECT_EQ(got.dest.x, c.want.dest.x) << c.name;
@@ -91,7 +77,7 @@ TEST(WindowLayout, KeepsFourToThreeAndNeverOvershoots) {
         for (int outW = 200; outW <= 3000; outW += 97) {
             for (int outH = 150; outH <= 2000; outH += 89) {
                 const hosts::Layout got =
-                    hosts::FitPicture(outW, outH, mode.w, mode.h, mode.aspect, 16384);
+                    hosts::FitPicture(outW, outH, mode.w, mode.h, mode.aspect);
                 const auto& d = got.dest;
                 ASSERT_GE(d.x, 0);
                 ASSERT_GE(d.y, 0);

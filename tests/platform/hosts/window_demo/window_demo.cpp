@@ -3,7 +3,6 @@
 // standard output, one line per wait), 'g' a 640 x 350 graphics screen (any key goes
 // back), 'c' shows or hides the cursor, Esc ends with 0, Ctrl-Break with 255 and "^C".
 #include "platform/hosts/choose.h"
-#include "platform/hosts/window.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program_end.h"
 
@@ -118,13 +117,13 @@ int main() {
     pc::Machine m;
     try {
         std::string why;
-        std::unique_ptr<pc::Host> host = hosts::ChooseHost(why);
-        if (!host) {
+        hosts::ChosenHost chosen = hosts::ChooseHost(hosts::HostWanted::Any, "/demo", why);
+        if (!chosen.host) {
             std::fprintf(stderr, "%s\n", why.c_str());
             return 2;
         }
-        std::printf("host: %s\n",
-                    dynamic_cast<hosts::WindowHost*>(host.get()) ? "window" : "terminal");
+        std::unique_ptr<pc::Host> host = std::move(chosen.host);
+        std::printf("host: %s\n", chosen.name);
         std::fflush(stdout);
         try {
             int code = Run(*host, m);

@@ -52,7 +52,7 @@ x11_stop() {
 
 # Finds the viewer's window, focuses it, and reads its place and size into wx wy ww wh.
 x11_window() {
-    window=$(xdotool search --sync --onlyvisible --name '^curveview$' | head -1)
+    window=$(xdotool search --sync --onlyvisible --class '^curveview$' | head -1)
     [[ -n "$window" ]] || fail "no curveview window"
     xdotool windowfocus --sync "$window"
     eval "$(xdotool getwindowgeometry --shell "$window")"
