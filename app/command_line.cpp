@@ -120,11 +120,11 @@ std::string HelpText() {
     for (const Option& o : kOptions) {
         std::string left = o.letter ? std::string("  -") + o.letter + ", " : "      ";
         left += o.name;
-        if (!o.argument.empty()) left += " " + std::string(o.argument);
+        if (!o.argument.empty()) left.append(" ").append(o.argument);
         left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
         text += left + std::string(o.help) + "\n";
     }
-    text += "\nAdapters: " + gfx::AdapterNames() + ".\n";
+    text.append("\nAdapters: ").append(gfx::AdapterNames()).append(".\n");
     text += "\n"
             "Exit status: 0 after Esc in the menu, 255 after Ctrl-Break (Ctrl+C) or a\n"
             "closed window, 64 for a usage error, the DOS error number after a run-time\n"

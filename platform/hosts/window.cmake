@@ -48,7 +48,10 @@ cmake_path(GET window_module_built PARENT_PATH window_module_dir)
 set_target_properties(curveview_window PROPERTIES
   PREFIX "" OUTPUT_NAME curveview-window LIBRARY_OUTPUT_DIRECTORY ${window_module_dir}
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-target_compile_options(curveview_window PRIVATE -fno-gnu-unique)
+# GCC's unique symbols would keep the module loaded after dlclose; clang makes none.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(curveview_window PRIVATE -fno-gnu-unique)
+endif()
 install(TARGETS curveview_window LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/curveview)
 
 # The chooser reads the environment the way the window does, and SDL stays out of it.

@@ -30,20 +30,25 @@ x11_need() {
     done
 }
 
-# Starts Xvfb on a free display (no lock file and no socket) and exports DISPLAY.
+# Starts Xvfb on a display it picks itself and exports DISPLAY. The server takes the
+# first number it can really listen on (-displayfd), so runs at the same time, and a
+# chroot beside its host (which share the abstract sockets but not /tmp), never pick
+# one number twice, and no run talks to another run's server.
 x11_xvfb_pid=""
 x11_start() {
-    local n display=""
-    for n in $(seq 91 160); do
-        if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=":$n"; break; fi
-    done
-    [[ -n "$display" ]] || fail "no free X display number"
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    : >"$work/xvfb.display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/xvfb.display" \
+        >"$work/xvfb.log" 2>&1 &
     x11_xvfb_pid=$!
-    export DISPLAY="$display"
+    for _ in $(seq 100); do
+        [[ -s "$work/xvfb.display" ]] && break
+        kill -0 "$x11_xvfb_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    [[ -s "$work/xvfb.display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    export DISPLAY=":$(head -1 "$work/xvfb.display")"
     unset WAYLAND_DISPLAY
-    for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && return 0; sleep 0.1; done
-    fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer"
 }
 x11_stop() {
     [[ -n "$x11_xvfb_pid" ]] && kill "$x11_xvfb_pid" 2>/dev/null || true
