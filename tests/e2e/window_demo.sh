@@ -17,11 +17,12 @@ done
 [[ -x "$demo" ]] || { echo "missing $demo"; exit 1; }
 
 work=$(mktemp -d)
-xvfb_pid=""
+# shellcheck source=../platform/hosts/window_expect/x11.sh
+source "${CURVEVIEW_SOURCE:?}/tests/platform/hosts/window_expect/x11.sh"
 demo_pid=""
 cleanup() {
     [[ -n "$demo_pid" ]] && kill "$demo_pid" 2>/dev/null || true
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+    x11_stop
     wait 2>/dev/null || true
     if [[ "${keep:-0}" == 1 ]]; then echo "screenshots kept in $work"; else rm -rf "$work"; fi
 }
@@ -35,19 +36,7 @@ fail() {
     exit 1
 }
 
-# A display Xvfb picks itself: the first it can listen on, never another run's.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/xvfb.display" \
-    >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [[ -s "$work/xvfb.display" ]] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.05
-done
-[[ -s "$work/xvfb.display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -1 "$work/xvfb.display")"
-unset WAYLAND_DISPLAY
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer"
+x11_start
 
 shot() { xwd -root -silent | convert xwd:- "png:$work/$1.png"; }
 # The colour of one screen pixel as RRGGBB.
