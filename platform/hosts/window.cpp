@@ -141,6 +141,10 @@ void WindowHost::StartVideo() {
     // shader cache on disk, unless the user says otherwise.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    // With no session bus named, libdbus (which SDL asks for the screensaver and input
+    // methods) would start one through dbus-launch: a program run, and its address
+    // written under ~/.dbus. Where the user has no bus, SDL goes without one.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
     const DisplayEnvironment env = DisplayEnvironment::Current();
     const bool userDriver = env.videoDriver && *env.videoDriver;
     std::vector<std::string> drivers = DriversToTry(env);

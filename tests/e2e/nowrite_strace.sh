@@ -5,7 +5,7 @@
 # too, and the listings must show none of them. Then the same in the window under
 # Xvfb (listings, a drawing, a name-list, Esc), once as it is and once with SDL told
 # to draw through OpenGL, where the graphics driver would keep a shader cache in the
-# cache folder.
+# cache folder; and without a D-Bus session, which libdbus would start.
 source "$(dirname "$0")/lib.sh"
 # shellcheck source=../platform/hosts/window_expect/x11.sh
 source "${CURVEVIEW_SOURCE:?}/tests/platform/hosts/window_expect/x11.sh"
@@ -116,7 +116,8 @@ mkdir "$work/cache"
 window_use() { # LOG, then environment settings for the viewer
   local wlog=$1 code=0
   shift
-  (cd "$work" && exec env XDG_CACHE_HOME="$work/cache" "$@" strace -f -qq -o "$wlog" -e trace="$traced" \
+  (cd "$work" && exec env -u DBUS_SESSION_BUS_ADDRESS XDG_CACHE_HOME="$work/cache" "$@" \
+    strace -f -qq -o "$wlog" -e trace="$traced,execve" \
     "$CURVEVIEW_BIN/curveview") >"$work/out.txt" 2>"$work/err.txt" </dev/null &
   viewer_pid=$!
   x11_window
@@ -150,6 +151,9 @@ window_use() { # LOG, then environment settings for the viewer
     grep -qE "openat\\(.*\"dis/$f\", O_RDONLY" "$wlog" || fail "window: the read of $f is not in the log"
   done
   expect_no_writes "$wlog" "window $*"
+  # No program is run either (with no session bus, libdbus would start dbus-launch).
+  runs=$(grep -E '^[0-9]+ +execve\(' "$wlog" | tail -n +2)
+  [[ -z "$runs" ]] || fail "window $*: the viewer ran other programs: $runs"
   [[ -z "$(ls -A "$work/cache")" ]] || fail "window $*: the cache folder has $(find "$work/cache" | head -5)"
 }
 window_use "$work/window.log"
