@@ -1,6 +1,7 @@
 #include "platform/dos/paths.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,10 +17,20 @@ char Upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// Every name of a large folder passes through here: a table, not a search.
+constexpr std::array<bool, 256> kDosNameChars = [] {
+    std::array<bool, 256> table{};
+    for (int c = 'A'; c <= 'Z'; ++c)
+        table[c] = table[c - 'A' + 'a'] = true;
+    for (int c = '0'; c <= '9'; ++c)
+        table[c] = true;
+    for (const char c : std::string_view("!#$%&'()-@^_`{}~"))
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
 
 bool IsDosNameChar(char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+    return kDosNameChars[static_cast<unsigned char>(c)];
 }
 
 bool IsPart(std::string_view part, std::size_t maxLength) {
@@ -60,7 +71,7 @@ std::pair<std::string_view, std::string_view> SplitAtLastDot(std::string_view s)
 // The bytes of the UTF-8 sequence that starts at s[i], or 0 when none does.
 std::size_t Utf8Length(std::string_view s, std::size_t i) {
     const auto lead = static_cast<unsigned char>(s[i]);
-    const std::size_t n = lead >= 0xC2 && lead <= 0xDF ? 2
+    const std::size_t n = lead >= 0xC2 && lead <= 0xDF   ? 2
                           : lead >= 0xE0 && lead <= 0xEF ? 3
                           : lead >= 0xF0 && lead <= 0xF4 ? 4
                                                          : 0;
@@ -224,13 +235,29 @@ std::optional<std::string> FindDosName(const std::vector<std::string>& names,
 NameSieve::NameSieve(const std::vector<std::string>& patterns) {
     for (const auto& pattern : patterns) {
         const auto [stem, ext] = SplitAtDot(pattern);
-        rules_.push_back({pattern, std::string(ext),
-                          stem.find_first_of("~?*") == std::string_view::npos});
+        const bool plainStem = stem.find_first_of("~?*") == std::string_view::npos;
+        rules_.push_back({pattern, std::string(ext), plainStem});
+        if (plainStem) continue;
+        if (ext.empty() || ext.front() == '?' || ext.front() == '*') {
+            anyFirst_ = true;
+        } else {
+            firstChars_.set(static_cast<unsigned char>(Upper(ext.front())));
+        }
     }
 }
 
 bool NameSieve::Keeps(std::string_view linuxName) const {
     if (!IsSeenName(linuxName)) return false;
+    // The first character of the name's DOS extension (DosExtensionOf's rule: blanks
+    // dropped, others as "_"), '\0' for none.
+    char first = '\0';
+    if (const std::size_t dot = linuxName.rfind('.'); dot != std::string_view::npos) {
+        const std::size_t at = linuxName.find_first_not_of(' ', dot + 1);
+        if (at != std::string_view::npos)
+            first = IsDosNameChar(linuxName[at]) ? Upper(linuxName[at]) : '_';
+    }
+    const bool extensionMayMatch =
+        anyFirst_ || (first != '\0' && firstChars_.test(static_cast<unsigned char>(first)));
     std::optional<std::string> ext;
     for (const Rule& r : rules_) {
         if (r.plainStem) {
@@ -238,6 +265,7 @@ bool NameSieve::Keeps(std::string_view linuxName) const {
             if (IsDosName(linuxName) && MatchesDosPattern(r.pattern, linuxName)) return true;
             continue;
         }
+        if (!extensionMayMatch) continue;
         if (!ext) ext = DosExtensionOf(linuxName);
         if (MatchesPart(r.extension, *ext)) return true;
     }

@@ -4,6 +4,7 @@
 // match, the DOS error number of a Linux failure, and the mapping of a DOS path onto a
 // Linux one. The mapping is pure: it sees folders only through the access it is given,
 // so tests can hand it a made-up tree.
+#include <bitset>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -100,6 +101,10 @@ class NameSieve {
         bool plainStem = false;
     };
     std::vector<Rule> rules_;
+    // The first characters a matching DOS extension can have, for a quick refusal of
+    // most names before their extension is made; `anyFirst_` when a rule takes any.
+    std::bitset<256> firstChars_;
+    bool anyFirst_ = false;
 };
 
 // --- Folders and paths ---
