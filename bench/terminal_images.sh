@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the terminal image benchmark (-DCURVEVIEW_BENCH=ON) and runs it beside chafa.
+# Builds the terminal image benchmark (-DCURVEVIEW_BENCH=ON) and runs it beside libchafa.
 set -euo pipefail
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD:-$SRC/build-bench}
@@ -8,6 +8,3 @@ cmake --build "$BUILD" --target curveview-bench-terminal -j"$(nproc)" >/dev/null
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 "$BUILD/bin/curveview-bench-terminal" "$WORK"
-# What size chafa's pictures came out (its sixel raster attributes).
-printf 'chafa sixel raster for the 640x480 picture: %s\n' \
-    "$(head -c 64 "$WORK/bench_640x480.png.sixels" | grep -ao '"1;1;[0-9]*;[0-9]*' || echo '?')"

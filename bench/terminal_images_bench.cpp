@@ -1,13 +1,14 @@
-// Bytes and encoding time of our terminal images against Debian's chafa command making
-// the same protocol at the same size from the same picture (exported to PNG).
+// Bytes and encoding time of our terminal images against libchafa making the same
+// protocol at the same size from the same pixels, both in this process, warm. chafa gets
+// the picture already scaled (RGBA at the size it draws), ours starts from the screen's
+// indexed pixels and scales them as the host does: the anchor does less, not more.
+// The PNG of each picture is written too, for the chafa command by hand.
 // Usage: terminal_images_bench WORKDIR
 #include "platform/hosts/terminal_images.h"
 #include "platform/render/png.h"
 #include "platform/render/render.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <chafa.h>
 
 #include <algorithm>
 #include <chrono>
@@ -60,76 +61,79 @@ template <class F> double MedianMs(F&& f, int runs = 15) {
     return t[t.size() / 2];
 }
 
-// Bytes chafa writes, and the median time of a whole run of it, at its cheapest
-// options (no dithering, no preprocessing, the least work, RGB averages), started
-// straight (no shell) with its output to a file.
-void Chafa(const std::string& png, const char* format, int cols, int rows, std::size_t& bytes,
-           double& ms) {
-    const std::string out = png + "." + format;
-    const std::string size = std::to_string(cols) + "x" + std::to_string(rows);
-    std::vector<std::string> args = {"chafa", "-f", format, "--stretch", "-s", size, "-w", "1",
-                                     "--dither", "none", "--preprocess", "off", "--color-space",
-                                     "rgb", "--color-extractor", "average", png};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ms = MedianMs(
-        [&] {
-            const pid_t pid = fork();
-            if (pid == 0) {
-                const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(127);
-                execvp(argv[0], argv.data());
-                _exit(127);
-            }
-            int status = 0;
-            if (pid > 0) waitpid(pid, &status, 0);
-        },
-        7);
-    FILE* f = std::fopen(out.c_str(), "rb");
-    bytes = 0;
-    if (f) {
-        std::fseek(f, 0, SEEK_END);
-        bytes = static_cast<std::size_t>(std::ftell(f));
-        std::fclose(f);
-    }
+// libchafa at its cheapest settings (no dithering, no preprocessing, the least work, RGB
+// averages), a picture of `cols` x `rows` cells of 8 x 8 pixels, printed for a terminal
+// with every protocol (its fallback description): its bytes and the median time of
+// drawing the pixels and printing them, on the threads chafa_set_n_threads gave it.
+void Chafa(const render::Picture& picture, ChafaPixelMode mode, int cols, int rows,
+           std::size_t& bytes, double& ms) {
+    ChafaTermDb* db = chafa_term_db_get_default();
+    ChafaTermInfo* term = chafa_term_db_get_fallback_info(db);
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_geometry(config, cols, rows);
+    chafa_canvas_config_set_cell_geometry(config, 8, 8);
+    chafa_canvas_config_set_pixel_mode(config, mode);
+    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+    chafa_canvas_config_set_work_factor(config, 0.0f);
+    chafa_canvas_config_set_color_space(config, CHAFA_COLOR_SPACE_RGB);
+    chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_AVERAGE);
+    ms = MedianMs([&] {
+        ChafaCanvas* canvas = chafa_canvas_new(config);
+        chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED,
+                                     picture.rgba.data(), picture.width, picture.height,
+                                     picture.width * 4);
+        GString* out = chafa_canvas_print(canvas, term);
+        bytes = out->len;
+        g_string_free(out, TRUE);
+        chafa_canvas_unref(canvas);
+    });
+    chafa_canvas_config_unref(config);
+    chafa_term_info_unref(term);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     const std::string dir = argc > 1 ? argv[1] : "/tmp";
-    const bool haveChafa = std::system("command -v chafa >/dev/null") == 0;
-    // 640 x 480 pixels. Without a terminal to ask, chafa counts 8 x 8 pixels a cell.
+    // 640 x 480 pixels: 80 x 60 cells of 8 x 8 pixels for chafa.
     const int W = 640, H = 480, cols = 80, rows = 60;
     std::printf("%-8s %-7s %10s %9s %12s %9s %8s %8s\n", "screen", "format", "our bytes", "our ms",
                 "chafa bytes", "chafa ms", "bytes x", "time x");
     for (int sh : {480, 350}) {
         const pc::Screen s = Sample(640, sh);
-        const std::string png = dir + "/bench_640x" + std::to_string(sh) + ".png";
-        render::WriteFile(png, render::EncodePng(render::Scale(render::RenderScreen(s), W, H)));
+        const render::Picture picture = render::Scale(render::RenderScreen(s), W, H);
+        render::WriteFile(dir + "/bench_640x" + std::to_string(sh) + ".png",
+                          render::EncodePng(picture));
         struct P {
             hosts::ImageProtocol p;
-            const char* chafaFormat;
+            ChafaPixelMode chafaMode;
         };
-        for (P p :
-             {P{hosts::ImageProtocol::Sixel, "sixels"}, P{hosts::ImageProtocol::Kitty, "kitty"},
-              P{hosts::ImageProtocol::Iterm2, "iterm"}}) {
+        for (P p : {P{hosts::ImageProtocol::Sixel, CHAFA_PIXEL_MODE_SIXELS},
+                    P{hosts::ImageProtocol::Kitty, CHAFA_PIXEL_MODE_KITTY},
+                    P{hosts::ImageProtocol::Iterm2, CHAFA_PIXEL_MODE_ITERM2}}) {
             std::string bytes;
             // Ours includes the scaling to the display shape, as the host does it.
             double ms =
                 MedianMs([&] { bytes = hosts::EncodePicture(p.p, render::ScaleFrame(s, W, H), 1); });
             std::size_t cb = 0;
             double cms = 0;
-            if (haveChafa) Chafa(png, p.chafaFormat, cols, rows, cb, cms);
+            // chafa on all processors and on one, the faster of the two.
+            for (const int threads : {-1, 1}) {
+                chafa_set_n_threads(threads);
+                std::size_t b = 0;
+                double t = 0;
+                Chafa(picture, p.chafaMode, cols, rows, b, t);
+                if (cms == 0 || t < cms) cb = b, cms = t;
+            }
             std::printf("640x%-4d %-7s %10zu %9.2f %12zu %9.2f %8.2f %8.2f\n", sh,
                         hosts::ProtocolName(p.p), bytes.size(), ms, cb, cms,
                         cb ? double(cb) / double(bytes.size()) : 0.0, ms > 0 ? cms / ms : 0.0);
         }
     }
     std::printf("bytes x, time x: chafa's over ours (above 1: ours is smaller, faster).\n"
-                "chafa at its cheapest options; its time is a whole run of the command "
-                "(its start-up and PNG decoding included).\n");
+                "libchafa at its cheapest settings, the faster of all processors and one, in\n"
+                "this process, warm, from the picture already scaled; ours from the screen,\n"
+                "its scaling included.\n");
     return 0;
 }

@@ -19,7 +19,7 @@ cores=$(nproc)
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 echo "== $cores cores ($cpu)" >&2
 
-echo "== Google Benchmark: PutImage, memcpy, start-up, display, listing" >&2
+echo "== Google Benchmark: PutImage, memcpy, start-up, display" >&2
 "$bin/curveview-bench" --benchmark_out="$work/gbench.csv" --benchmark_out_format=csv >&2
 # memcpy at its best: glibc's rep movsb is several times slower than its vector loop for
 # frames of 100-300 KB on some processors, so the anchor is the faster of the two.
@@ -40,33 +40,12 @@ if [[ -x "$bin/curveview-bench-terminal" ]]; then
   echo "== terminal images" >&2
   mkdir -p "$work/terminal"
   "$bin/curveview-bench-terminal" "$work/terminal" | tee "$work/terminal.txt" >&2
-  # chafa at its cheapest options on the same 640 x 480 picture, a whole run of the command
-  # each time (its start-up and PNG reading included); the faster of all cores and one.
-  pic="$work/terminal/bench_640x480.png"
-  if command -v chafa >/dev/null && [[ -f "$pic" ]]; then
-    for format in sixels kitty iterm; do
-      best=""
-      for threads in 0 1; do
-        t=$( { set +e; for _ in 1 2 3 4 5 6 7; do
-            s=$(date +%s%N)
-            chafa -f "$format" --stretch -s 80x60 -w 1 --dither none --preprocess off \
-              --color-space rgb --color-extractor average $([[ $threads == 1 ]] && echo --threads 1) \
-              "$pic" >"$work/chafa.out"
-            e=$(date +%s%N)
-            echo $(( (e - s) / 1000 ))
-          done; } | sort -n | sed -n 4p)
-        [[ -z "$best" || "$t" -lt "$best" ]] && best=$t
-      done
-      echo "chafa_cheapest_${format}_ms $(awk -v u="$best" 'BEGIN { printf "%.2f", u / 1000 }')"
-      echo "chafa_cheapest_${format}_bytes $(wc -c <"$work/chafa.out")"
-    done | tee "$work/chafa.txt" >&2
-  fi
 fi
 
 echo "== the first conic listing of a fresh process beside ls -f" >&2
 # Both sides a new process each run, timed from outside, output to /dev/null, the page
 # cache warm (two untimed runs of each first); the median of 11.
-listing() { # FILES: prints "ms_ours ms_ls rss_kb"
+listing() { # FILES: prints "us_ours us_ls rss_kb_ours rss_kb_ls"
   local dir="$work/L$1" ours=() ls=() i s e
   mkdir -p "$dir"
   "$bin/curveview-bench-first-listing" make "$dir" "$1"
@@ -84,18 +63,20 @@ listing() { # FILES: prints "ms_ours ms_ls rss_kb"
   done
   /usr/bin/time -f '%M' -o "$work/listing_rss.txt" "$bin/curveview-bench-first-listing" "$dir" \
     >/dev/null
-  printf '%s %s %s\n' "$(printf '%s\n' "${ours[@]}" | sort -n | sed -n 6p)" \
-    "$(printf '%s\n' "${ls[@]}" | sort -n | sed -n 6p)" "$(cat "$work/listing_rss.txt")"
+  /usr/bin/time -f '%M' -o "$work/ls_rss.txt" ls -f "$dir" >/dev/null
+  printf '%s %s %s %s\n' "$(printf '%s\n' "${ours[@]}" | sort -n | sed -n 6p)" \
+    "$(printf '%s\n' "${ls[@]}" | sort -n | sed -n 6p)" "$(cat "$work/listing_rss.txt")" \
+    "$(cat "$work/ls_rss.txt")"
   rm -rf "$dir"
 }
-read -r l100k_ours l100k_ls l100k_rss < <(listing 100000)
+read -r l100k_ours l100k_ls l100k_rss l100k_lsrss < <(listing 100000)
 if [[ "${CURVEVIEW_BENCH_QUICK:-}" != 1 ]]; then
-  read -r l1m_ours l1m_ls l1m_rss < <(listing 1000000)
+  read -r l1m_ours l1m_ls l1m_rss l1m_lsrss < <(listing 1000000)
 else
-  l1m_ours="" l1m_ls="" l1m_rss=""
+  l1m_ours="" l1m_ls="" l1m_rss="" l1m_lsrss=""
 fi
-printf 'first_listing_100000_us %s\nls_f_100000_us %s\nfirst_listing_1000000_us %s\nls_f_1000000_us %s\nfirst_listing_1000000_rss_kb %s\n' \
-  "$l100k_ours" "$l100k_ls" "$l1m_ours" "$l1m_ls" "$l1m_rss" | tee "$work/listing.txt" >&2
+printf 'first_listing_100000_us %s\nls_f_100000_us %s\nfirst_listing_1000000_us %s\nls_f_1000000_us %s\nfirst_listing_1000000_rss_kb %s\nls_f_1000000_rss_kb %s\n' \
+  "$l100k_ours" "$l100k_ls" "$l1m_ours" "$l1m_ls" "$l1m_rss" "$l1m_lsrss" | tee "$work/listing.txt" >&2
 
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   echo "== the window under Xvfb (bench/window.sh)" >&2
@@ -162,18 +143,15 @@ row "First conic listing of 100,000 files, fresh process (ms)" \
 row "First conic listing of 1,000,000 files, fresh process (ms)" \
   "$(ratio "$(val first_listing_1000000_us "$l")" 1000)" \
   "ls -f $(ratio "$(val ls_f_1000000_us "$l")" 1000) = $(ratio "$(val first_listing_1000000_us "$l")" "$(val ls_f_1000000_us "$l")")" ""
-row "Peak memory while listing 1,000,000 files (KB)" "$(val first_listing_1000000_rss_kb "$l")" "" "<= 15360"
-ls100=$(gb Listing/conics_of_100000_files)
-row "First conic listing of 100,000 files, fresh start in one process (ms)" "$(ratio "$ls100" 1000)" \
-  "(beside ls -f in turns: bench_listing.cpp)" ""
+row "Peak memory while listing 1,000,000 files (KB)" "$(val first_listing_1000000_rss_kb "$l")" \
+  "ls -f $(val ls_f_1000000_rss_kb "$l")" "<= 15360"
 if [[ -f "$work/terminal.txt" ]]; then
-  c="$work/chafa.txt"
-  awk '$1 == "640x480" { print $2, $4 }' "$work/terminal.txt" | while read -r format ours; do
-    key=$([[ $format == sixel ]] && echo sixels || ([[ $format == iTerm2 || $format == iterm2 ]] && echo iterm || echo "$format"))
-    row "Terminal image 640 x 480 $format, encode (ms)" "$ours" \
-      "chafa $(val "chafa_cheapest_${key}_ms" "$c") = $(ratio "$ours" "$(val "chafa_cheapest_${key}_ms" "$c")")" \
-      "(chafa's start-up included)"
-  done
+  awk '$1 == "640x480" { print $2, $3, $4, $5, $6 }' "$work/terminal.txt" |
+    while read -r format bytes ours cbytes cms; do
+      row "Terminal image 640 x 480 $format, encode (ms)" "$ours" \
+        "libchafa $cms = $(ratio "$ours" "$cms")" "(both in one process, warm)"
+      row "Terminal image 640 x 480 $format (bytes)" "$bytes" "libchafa $cbytes" "fewer than chafa"
+    done
 fi
 if [[ -f "$work/window.txt" ]]; then
   echo "Window (bench/window.sh, Xvfb):"
