@@ -174,11 +174,10 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view /*path
             driver = grNotDetected;
             ok = false;
         }
-    } else if (asked == 6 || asked == 8) {
-        driver = grFileNotFound;
-        ok = false;
     } else if (!ModeOf(asked, HighestMode(asked))) {
-        driver = grInvalidDriver;
+        // An adapter of the table without modes (6, 8) has no driver here; any other
+        // number names no driver at all.
+        driver = AdapterOf(asked) ? grFileNotFound : grInvalidDriver;
         ok = false;
     }
     if (!ok) {
