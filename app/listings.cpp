@@ -32,14 +32,13 @@ void ShowListing(std::uint8_t menuCode) {
     dos::WriteLineEnd();
     dos::WriteLineEnd();
     std::uint8_t matchCount = 0;
-    const auto patterns = drawing::ListingPatterns(menuCode);
     // One pass over the folder answers the searches of all the patterns.
     std::vector<std::string> searches;
-    for (const std::string& pattern : patterns)
+    for (const std::string& pattern : drawing::ListingPatterns(menuCode))
         searches.push_back((v.DrawingDir + pattern).substr(0, kPatternLength));
     dos::PrepareSearches(searches);
-    for (const std::string& pattern : patterns)
-        ListMatchingFiles(v.DrawingDir + pattern, matchCount);
+    for (const std::string& search : searches)
+        ListMatchingFiles(search, matchCount);
     if (matchCount == 0) dos::WriteText("Nessun file trovato!");
     dos::WriteLineEnd();
     dos::WriteLineEnd();

@@ -297,11 +297,7 @@ FoundName FindInFolder(const FolderAccess& access, const std::string& linuxFolde
     names.reserve(listing.entries.size());
     for (auto& e : listing.entries)
         names.push_back(std::move(e.name));
-    const std::vector<std::string> dosNames = DosNamesOf(names);
-    const std::string upper = DosUpperCase(wanted);
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (!dosNames[i].empty() && dosNames[i] == upper) return {0, std::move(names[i])};
-    return {0, std::nullopt};
+    return {0, FindDosName(names, wanted)};
 }
 
 MappedPath MapDosFolder(std::string_view dosFolder, const FolderAccess& access) {

@@ -174,11 +174,10 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view /*path
             driver = grNotDetected;
             ok = false;
         }
-    } else if (asked == 6 || asked == 8) {
-        driver = grFileNotFound;
-        ok = false;
     } else if (!ModeOf(asked, HighestMode(asked))) {
-        driver = grInvalidDriver;
+        // An adapter of the table without modes (6, 8) has no driver here; any other
+        // number names no driver at all.
+        driver = AdapterOf(asked) ? grFileNotFound : grInvalidDriver;
         ok = false;
     }
     if (!ok) {
@@ -240,8 +239,8 @@ void PutImage(std::int16_t x, std::int16_t y, std::span<const std::uint8_t> imag
               std::int16_t op) {
     detail::RequireGraphics();
     auto& g = G();
-    const auto* family = &g.info.family; // of the mode on the screen
-    const auto header = drawing::ReadHeader(image, *family);
+    const drawing::RowFamily family = g.info.family; // of the mode on the screen
+    const auto header = drawing::ReadHeader(image, family);
     if (!header) return; // not even the two size words
     auto& s = pc::TheMachine().screen;
     if (x < 0 || y < 0 || x + (header->width - 1) > s.width - 1) return;
@@ -253,16 +252,16 @@ void PutImage(std::int16_t x, std::int16_t y, std::span<const std::uint8_t> imag
     // A plain copy whose colours the mode holds whole goes straight onto the screen.
     const std::size_t width = static_cast<std::size_t>(header->width);
     const bool straight =
-        (op == CopyPut || op < XorPut || op > NotPut) && (FamilyColours(*family) & ~mask) == 0;
+        (op == CopyPut || op < XorPut || op > NotPut) && (FamilyColours(family) & ~mask) == 0;
     if (straight && rows > 0) {
         const std::size_t stride = static_cast<std::size_t>(s.width);
         std::uint8_t* first = &s.Pixel(x, y);
-        drawing::DecodeRows(image, *header, *family, 0, rows,
+        drawing::DecodeRows(image, *header, family, 0, rows,
                             std::span(first, (rows - 1) * stride + width), stride);
     } else {
         std::vector<std::uint8_t> row(width);
         for (int r = 0; r < rows; ++r) {
-            drawing::DecodeRow(image, *header, *family, r, row);
+            drawing::DecodeRow(image, *header, family, r, row);
             CombineRow(&s.Pixel(x, y + r), row.data(), width, op, mask);
         }
     }
@@ -303,7 +302,7 @@ std::vector<std::uint8_t> GetImage(std::int16_t x1, std::int16_t y1, std::int16_
                                    std::int16_t y2) {
     detail::RequireGraphics();
     auto& g = G();
-    const auto* family = &g.info.family; // of the mode on the screen
+    const drawing::RowFamily family = g.info.family; // of the mode on the screen
     const int left = std::min(x1, x2), top = std::min(y1, y2);
     // Each side is at most 65,536 (16-bit corners), so w x h fits in 64 bits.
     const int w = std::abs(x2 - x1) + 1, h = std::abs(y2 - y1) + 1;
@@ -321,7 +320,7 @@ std::vector<std::uint8_t> GetImage(std::int16_t x1, std::int16_t y1, std::int16_
         for (int c = c0; c < c1; ++c)
             pixels[static_cast<std::size_t>(r) * static_cast<std::size_t>(w) + c] =
                 s.Pixel(left + c, top + r);
-    return drawing::EncodeImage(pixels, w, h, *family);
+    return drawing::EncodeImage(pixels, w, h, family);
 }
 
 void SetTraceHook(std::function<void(std::string_view)> hook) {

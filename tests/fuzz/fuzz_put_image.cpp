@@ -96,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const gfx::ModeInfo* open = gfx::ModeOf(gfx::OpenedDriver(), gfx::OpenedMode());
     Check(open != nullptr, "an open mode that is not in the table", gfx::OpenedDriver(),
           gfx::OpenedMode());
-    const auto* family = &open->family;
-    header = drawing::ReadHeader(image, *family);
+    const drawing::RowFamily family = open->family;
+    header = drawing::ReadHeader(image, family);
     if (header && x >= 0 && y >= 0 && x + header->width - 1 <= s.width - 1) {
         right = x + header->width - 1;
         bottom = y + std::min(header->height, drawing::CompleteRows(image, *header)) - 1;
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 0)
             fuzz::Fail("a pixel outside the image changed", py);
         for (int px = from; px < to; ++px) {
-            const auto v = drawing::PixelAt(image, *header, *family, px - x, py - y);
+            const auto v = drawing::PixelAt(image, *header, family, px - x, py - y);
             const auto want = static_cast<std::uint8_t>(Combined(was[row + px], v, op) & maxColour);
             if (now[row + px] != want) fuzz::Fail("pixel differs", px, py);
         }

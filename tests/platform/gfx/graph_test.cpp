@@ -185,6 +185,8 @@ TEST_F(GfxTest, DriversWithoutADriverFailAndStayClosed) {
         std::int16_t d = static_cast<std::int16_t>(driver), m = 0;
         gfx::InitGraph(d, m, "");
         EXPECT_LT(d, 0) << "driver " << driver;
+        EXPECT_EQ(d, driver == 6 || driver == 8 ? gfx::grFileNotFound : gfx::grInvalidDriver)
+            << "driver " << driver;
         EXPECT_EQ(gfx::CurrentState(), gfx::State::Closed) << "driver " << driver;
         EXPECT_FALSE(screen().graphics);
     }
