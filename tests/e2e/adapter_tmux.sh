@@ -23,8 +23,7 @@ request="(oppure inserisci # per caricare una serie di disegni) :"
 start_with() {
   tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
   rm -f "$E2E_WORK/rc"
-  tmux -L "$E2E_SOCKET" -f /dev/null new-session -d -x 80 -y 25 -s e2e \
-    "cd '$dir' && env -u DISPLAY -u WAYLAND_DISPLAY TERM=xterm-256color '$CURVEVIEW_BIN/curveview' --adapter $1; echo \$? > '$E2E_WORK/rc'; sleep 30"
+  e2e_start "$dir" --adapter "$1"
   e2e_wait_for "Specifica in quale drive"
   e2e_keys Enter
   e2e_wait_for "$menu"

@@ -18,12 +18,13 @@ fail() {
   exit 1
 }
 
-# Starts the viewer in folder $1 inside a detached 80 x 25 session; the exit code
-# lands in $E2E_WORK/rc when it ends.
+# Starts the viewer in folder $1 inside a detached 80 x 25 session, with the further
+# arguments (shell words); the exit code lands in $E2E_WORK/rc when it ends.
 e2e_start() {
   local dir=$1
+  shift
   tmux -L "$E2E_SOCKET" -f /dev/null new-session -d -x 80 -y 25 -s e2e \
-    "cd '$dir' && env -u DISPLAY -u WAYLAND_DISPLAY TERM=xterm-256color '$CURVEVIEW_BIN/curveview'; echo \$? > '$E2E_WORK/rc'; sleep 30"
+    "cd '$dir' && env -u DISPLAY -u WAYLAND_DISPLAY TERM=xterm-256color '$CURVEVIEW_BIN/curveview' $*; echo \$? > '$E2E_WORK/rc'; sleep 30"
   tmux -L "$E2E_SOCKET" set-option -t e2e remain-on-exit on >/dev/null
 }
 

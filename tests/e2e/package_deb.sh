@@ -154,17 +154,13 @@ head -n 1 "$thumb" | grep -qx '\[Thumbnailer Entry\]' || fail "the thumbnailer h
 grep -qx 'MimeType=image/x-curveview-drawing;' "$thumb" || fail "the thumbnailer is not for the drawings' type"
 thumb_exec=$(sed -n 's/^Exec=//p' "$thumb")
 [[ -x "$root/usr/bin/${thumb_exec%% *}" ]] || fail "the thumbnailer's Exec '$thumb_exec' is not a packaged program"
-if "$root/usr/bin/curveview-png" --help | grep -q -- '--size'; then
-  # What a file manager runs: %s the size, %i the drawing, %o the picture to write.
-  cmd=${thumb_exec//%s/128}
-  cmd=${cmd//%i/$work/mimetest/ELLISSE.C92}
-  cmd=${cmd//%o/$work/thumb.png}
-  PATH="$root/usr/bin:$PATH" $cmd || fail "the thumbnailer's command failed: $cmd"
-  [[ $(head -c 8 "$work/thumb.png" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] ||
-    fail "the thumbnail is no PNG"
-else
-  echo "note: this curveview-png has no --size yet; the thumbnailer's command was not run"
-fi
+# What a file manager runs: %s the size, %i the drawing, %o the picture to write.
+cmd=${thumb_exec//%s/128}
+cmd=${cmd//%i/$work/mimetest/ELLISSE.C92}
+cmd=${cmd//%o/$work/thumb.png}
+PATH="$root/usr/bin:$PATH" $cmd || fail "the thumbnailer's command failed: $cmd"
+[[ $(head -c 8 "$work/thumb.png" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] ||
+  fail "the thumbnail is no PNG"
 
 got=$("$root/usr/bin/curveview-png" --version)
 [[ $got == "curveview-png $version" ]] || fail "unpacked curveview-png --version said '$got'"

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
@@ -63,13 +64,20 @@ class PngTool : public ::testing::Test {
     fs::path dir_;
 };
 
+// A drawing of w x h pixels for the row family, colour(x, y) each.
+inline std::vector<std::uint8_t> Image(int w, int h, drawing::RowFamily family,
+                                       const std::function<std::uint8_t(int, int)>& colour) {
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px.push_back(colour(x, y));
+    return drawing::EncodeImage(px, w, h, family);
+}
+
 // A VGA mode 1 drawing: 16 x 2 pixels, colour = column.
 inline std::vector<std::uint8_t> Stripes() {
-    std::vector<std::uint8_t> px;
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 16; ++x)
-            px.push_back(static_cast<std::uint8_t>(x));
-    return drawing::EncodeImage(px, 16, 2, drawing::RowFamily::FourPlane);
+    return Image(16, 2, drawing::RowFamily::FourPlane,
+                 [](int x, int) { return static_cast<std::uint8_t>(x); });
 }
 
 } // namespace tooltest

@@ -15,6 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using tooltest::Image;
 using tooltest::PngTool;
 using tooltest::Stripes;
 using tooltest::ToolRun;
@@ -73,15 +74,6 @@ std::string TextAt(const render::Picture& p, int x, int y, int chars, pc::Rgb co
 std::string CentredLine(const render::Picture& p, int column, int row, int y, std::size_t length) {
     const int x = TileX(column) + (kTile - static_cast<int>(length) * 8) / 2;
     return TextAt(p, x, TileY(row) + y, static_cast<int>(length), kLightRed);
-}
-
-std::vector<std::uint8_t> Image(int w, int h, drawing::RowFamily family,
-                                const std::function<std::uint8_t(int, int)>& colour) {
-    std::vector<std::uint8_t> px;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            px.push_back(colour(x, y));
-    return drawing::EncodeImage(px, w, h, family);
 }
 
 // A whole Hercules screen, 720 x 348, black but for a line one pixel thin down column 3
