@@ -128,6 +128,13 @@ std::string ResourceShortage() {
     return std::strerror(errno);
 }
 
+// The terminal's string for a capability, or "".
+std::string Cap(const char* name) {
+    const char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+    return s;
+}
+
 // Refuses, touching nothing, a terminal type the host cannot draw on.
 void CheckTerminalType() {
     const char* env = std::getenv("TERM");
@@ -142,24 +149,13 @@ void CheckTerminalType() {
         if (err == -1) throw std::runtime_error("terminal: no terminal descriptions (terminfo) found");
         throw std::runtime_error("terminal: the terminal type \"" + term + "\" is unknown");
     }
-    auto has = [](const char* cap) {
-        const char* s = tigetstr(cap);
-        return s != nullptr && s != reinterpret_cast<const char*>(-1) && *s != '\0';
-    };
-    const bool cup = has("cup"), clear = has("clear");
+    const bool cup = !Cap("cup").empty(), clear = !Cap("clear").empty();
     del_curterm(cur_term);
     if (!cup || !clear) {
         throw std::runtime_error("terminal: the terminal type \"" + term + "\" cannot " +
                                  (!cup ? "move the cursor" : "") + (!cup && !clear ? " or " : "") +
                                  (!clear ? "clear the screen" : ""));
     }
-}
-
-// The terminal's string for a capability, or "".
-std::string Cap(const char* name) {
-    const char* s = tigetstr(name);
-    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
-    return s;
 }
 
 // PC colour numbers (blue 1, green 2, cyan 3, red 4 ...) as ANSI ones (red 1, green 2 ...).
@@ -185,6 +181,17 @@ void WriteOut(std::string_view bytes) {
     }
 }
 
+// The signal's default action (a stop: stopped until continued), with our handler
+// back afterwards.
+void RaiseWithDefaultAction(int sig) {
+    struct sigaction dfl {}, ours{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, &ours);
+    raise(sig);
+    sigaction(sig, &ours, nullptr);
+}
+
 // Stopped in the background (`bg`), the terminal is not ours: any mode change or
 // output would stop us again anyway, so wait stopped until `fg`.
 void WaitForForeground() {
@@ -193,12 +200,7 @@ void WaitForForeground() {
     for (int i = 0; i < 1000; ++i) {
         const pid_t fg = tcgetpgrp(STDIN_FILENO);
         if (fg < 0 || fg == group) return;
-        struct sigaction dfl {}, ours{};
-        dfl.sa_handler = SIG_DFL;
-        sigemptyset(&dfl.sa_mask);
-        sigaction(SIGTTOU, &dfl, &ours);
-        raise(SIGTTOU);
-        sigaction(SIGTTOU, &ours, nullptr);
+        RaiseWithDefaultAction(SIGTTOU);
     }
 }
 
@@ -313,12 +315,17 @@ void TerminalHost::SetEndBytes() {
     endBytes_ = std::move(end);
 }
 
-void TerminalHost::Restore() {
+// The picture taken away, ncurses' modes ended, keypad and cursor as the user had them.
+void TerminalHost::LeaveScreen() {
     if (imageShown_ && protocol_ == ImageProtocol::Kitty) WriteOut(DeleteKitty(kKittyImageId));
     imageShown_ = false;
     endwin();
     // After endwin, whose cursor string may change the cursor's blinking.
     WriteOut(endBytes_);
+}
+
+void TerminalHost::Restore() {
+    LeaveScreen();
     delscreen(g_screen);
     g_screen = nullptr;
     std::fflush(stdout);
@@ -629,20 +636,12 @@ void TerminalHost::Resize() {
 
 // Gives the terminal back, stops as the signal asks, and takes it again on `fg`.
 void TerminalHost::Stop(int sig) {
-    if (imageShown_ && protocol_ == ImageProtocol::Kitty) WriteOut(DeleteKitty(kKittyImageId));
-    imageShown_ = false;
-    endwin();
-    WriteOut(endBytes_);
-    struct sigaction dfl {}, ours{};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(sig, &dfl, &ours);
+    LeaveScreen();
     sigset_t just{};
     sigemptyset(&just);
     sigaddset(&just, sig);
     sigprocmask(SIG_UNBLOCK, &just, nullptr);
-    raise(sig); // stopped here until continued
-    sigaction(sig, &ours, nullptr);
+    RaiseWithDefaultAction(sig); // stopped here until continued
     resumedByUs_ = true;
     Reenter();
 }

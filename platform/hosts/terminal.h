@@ -87,6 +87,7 @@ class TerminalHost : public pc::Host {
     void Reenter();
     void Resize();
     void SetEndBytes();
+    void LeaveScreen();
     void Restore();
 
     bool active_ = false;

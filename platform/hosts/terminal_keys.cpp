@@ -1,5 +1,6 @@
 #include "platform/hosts/terminal_keys.h"
 
+#include "platform/hosts/pc_keys.h"
 #include "platform/machine/cp437.h"
 
 #include <array>
@@ -36,8 +37,7 @@ void PushFunction(pc::Keyboard& out, int n, unsigned mods) {
         Extended(out, static_cast<std::uint8_t>(base + (n - 11)));
         return;
     }
-    std::uint8_t base = mods & kAlt ? 0x68 : mods & kCtrl ? 0x5E : mods & kShift ? 0x54 : 0x3B;
-    Extended(out, static_cast<std::uint8_t>(base + (n - 1)));
+    Extended(out, pc_keys::FunctionScan(n, mods & kAlt, mods & kCtrl, mods & kShift));
 }
 
 void PushKey(pc::Keyboard& out, Key k, unsigned mods) {
@@ -62,16 +62,9 @@ void PushKey(pc::Keyboard& out, Key k, unsigned mods) {
     Extended(out, mods & kAlt ? c.alt : mods & kCtrl ? c.ctrl : c.plain);
 }
 
-// The scan codes of the letter keys, for Alt+letter: Q W E R T Y U I O P are 10h-19h,
-// A S D F G H J K L 1Eh-26h, Z X C V B N M 2Ch-32h.
+// Alt+letter's scan code, `upper` being A to Z.
 std::uint8_t LetterScan(char upper) {
-    static constexpr std::string_view kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    static constexpr std::uint8_t kStart[] = {0x10, 0x1E, 0x2C};
-    for (int r = 0; r < 3; ++r) {
-        std::size_t i = kRows[r].find(upper);
-        if (i != std::string_view::npos) return static_cast<std::uint8_t>(kStart[r] + i);
-    }
-    return 0;
+    return pc_keys::kLetterScan[static_cast<std::size_t>(upper - 'A')];
 }
 
 // xterm's modifier parameter: 1 + (shift 1, alt 2, ctrl 4); meta (8) counts as alt.

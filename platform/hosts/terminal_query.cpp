@@ -3,26 +3,28 @@
 #include "platform/hosts/terminal_chafa.h"
 
 #include <algorithm>
+#include <optional>
 
 extern char** environ;
 
 namespace hosts {
 namespace {
 
-std::string_view Get(const Environment& env, std::string_view name) {
+// The variable's value, or nothing when it is not set (set but empty is "").
+std::optional<std::string_view> Find(const Environment& env, std::string_view name) {
     for (const std::string& e : env) {
         if (e.size() > name.size() && e[name.size()] == '=' && e.compare(0, name.size(), name) == 0)
             return std::string_view(e).substr(name.size() + 1);
     }
-    return {};
+    return std::nullopt;
+}
+
+std::string_view Get(const Environment& env, std::string_view name) {
+    return Find(env, name).value_or(std::string_view{});
 }
 
 bool Has(const Environment& env, std::string_view name) {
-    for (const std::string& e : env) {
-        if (e.size() > name.size() && e[name.size()] == '=' && e.compare(0, name.size(), name) == 0)
-            return true;
-    }
-    return false;
+    return Find(env, name).has_value();
 }
 
 bool StartsWith(std::string_view s, std::string_view prefix) {

@@ -1,5 +1,6 @@
 #include "platform/hosts/web_keys.h"
 
+#include "platform/hosts/pc_keys.h"
 #include "platform/machine/cp437.h"
 
 #include <array>
@@ -14,31 +15,23 @@ WebKey Extended(std::uint8_t scan) {
     return WebKey{{0, scan}, false};
 }
 
-// The PC BIOS scan codes of the letter keys, A to Z, as Alt+letter gives them.
-constexpr std::array<std::uint8_t, 26> kLetterScan = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
-};
-
-// A navigation key: its plain scan code, or with Ctrl the one the BIOS has for it
-// (0 where it has none: the key gives nothing). The keypad's keys without Num Lock
-// arrive under these same names.
+// A navigation key by its name; the keypad's keys without Num Lock arrive under these
+// same names.
 struct Navigation {
     std::string_view key;
-    std::uint8_t plain;
-    std::uint8_t ctrl;
+    pc_keys::Navigation codes;
 };
 constexpr std::array<Navigation, 10> kNavigation = {{
-    {"ArrowUp", 0x48, 0},
-    {"ArrowDown", 0x50, 0},
-    {"ArrowLeft", 0x4B, 0x73},
-    {"ArrowRight", 0x4D, 0x74},
-    {"Home", 0x47, 0x77},
-    {"End", 0x4F, 0x75},
-    {"PageUp", 0x49, 0x84},
-    {"PageDown", 0x51, 0x76},
-    {"Insert", 0x52, 0},
-    {"Delete", 0x53, 0},
+    {"ArrowUp", pc_keys::kUp},
+    {"ArrowDown", pc_keys::kDown},
+    {"ArrowLeft", pc_keys::kLeft},
+    {"ArrowRight", pc_keys::kRight},
+    {"Home", pc_keys::kHome},
+    {"End", pc_keys::kEnd},
+    {"PageUp", pc_keys::kPageUp},
+    {"PageDown", pc_keys::kPageDown},
+    {"Insert", pc_keys::kInsert},
+    {"Delete", pc_keys::kDelete},
 }};
 
 // The letter of a physical letter key ("KeyQ" is 'q' whatever the layout), or 0.
@@ -81,30 +74,21 @@ WebKey MapWebKey(std::string_view key, std::string_view code, unsigned mod) {
         int n = 0;
         for (char c : digits)
             n = (c >= '0' && c <= '9') ? n * 10 + (c - '0') : -1000;
-        if (n >= 1 && n <= 10) {
-            const auto i = static_cast<std::uint8_t>(n - 1);
-            if (alt) return Extended(static_cast<std::uint8_t>(0x68 + i));
-            if (ctrl) return Extended(static_cast<std::uint8_t>(0x5E + i));
-            if (shift) return Extended(static_cast<std::uint8_t>(0x54 + i));
-            return Extended(static_cast<std::uint8_t>(0x3B + i));
-        }
+        if (n >= 1 && n <= 10) return Extended(pc_keys::FunctionScan(n, alt, ctrl, shift));
         if (n > 10) return {}; // F11, F12: the browser's
     }
 
     for (const Navigation& nav : kNavigation) {
         if (key != nav.key) continue;
-        if (ctrl) return nav.ctrl ? Extended(nav.ctrl) : WebKey{};
-        return Extended(nav.plain);
+        if (ctrl) return nav.codes.ctrl ? Extended(nav.codes.ctrl) : WebKey{};
+        return Extended(nav.codes.plain);
     }
 
     const char letter = LetterOfCode(code);
-    if (alt && letter) return Extended(kLetterScan[static_cast<std::size_t>(letter - 'a')]);
-    if (alt && code.size() == 6 && code.substr(0, 5) == "Digit") {
-        // Alt with the top row: 1 to 9 are 78h to 80h, 0 is 81h.
-        const char d = code[5];
-        if (d >= '0' && d <= '9')
-            return Extended(static_cast<std::uint8_t>(d == '0' ? 0x81 : 0x78 + (d - '1')));
-    }
+    if (alt && letter)
+        return Extended(pc_keys::kLetterScan[static_cast<std::size_t>(letter - 'a')]);
+    if (alt && code.size() == 6 && code.substr(0, 5) == "Digit" && code[5] >= '0' && code[5] <= '9')
+        return Extended(pc_keys::AltDigitScan(code[5]));
     if (alt) return {};
 
     char32_t ch = 0;
@@ -123,11 +107,10 @@ WebKey MapWebKey(std::string_view key, std::string_view code, unsigned mod) {
         return {};
     }
 
-    // Typed text: the character itself, when code page 437 shows it. Controls are
-    // keys, not text, and the glyphs shown for control bytes must not type them.
+    // Typed text: the character itself, when code page 437 shows it.
     if (!single) return {}; // "Dead", "Shift", "Unidentified", ...
-    const auto b = pc::UnicodeToCp437(ch);
-    if (!b || *b < 0x20 || *b == 0x7F) return {};
+    const auto b = pc_keys::TypedCp437(ch);
+    if (!b) return {};
     return Char(*b);
 }
 

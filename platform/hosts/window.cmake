@@ -37,7 +37,10 @@ foreach(lib host_window pc_render pc_fonts pc_machine)
 endforeach()
 list(REMOVE_DUPLICATES window_module_sources)
 add_library(curveview_window MODULE ${window_module_sources})
-target_link_libraries(curveview_window PRIVATE PkgConfig::SDL2 PNG::PNG ZLIB::ZLIB ${HERSHEYFONT_LIB})
+# The libraries of those sources (pc_render's PNG writer deflates with libdeflate): the
+# module names them itself rather than lean on the program that loads it.
+target_link_libraries(curveview_window PRIVATE PkgConfig::SDL2 PNG::PNG ZLIB::ZLIB
+  PkgConfig::LIBDEFLATE ${HERSHEYFONT_LIB})
 
 # LIBDIR/curveview, found from the program's folder: the same path leads there from
 # build/bin in the build tree and from BINDIR once installed.

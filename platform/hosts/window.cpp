@@ -240,8 +240,9 @@ bool WindowHost::TakeSurface() {
     return true;
 }
 
-// Sends the drawn areas (all of the window for none) to the screen. False when the
-// window's pixels went stale meanwhile (a resize SDL has not told of yet).
+// Sends the drawn areas (all of the window for none) to the screen. When the window's
+// pixels went stale meanwhile (a resize SDL has not told of yet), marks everything to be
+// drawn again on the new ones.
 void WindowHost::Put(const Rect* areas, int count) {
     std::vector<SDL_Rect> rects;
     for (int i = 0; i < count; ++i)

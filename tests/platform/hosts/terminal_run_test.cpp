@@ -159,6 +159,12 @@ class PtyDemo {
         exited_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
     }
+    // Types the keys that end the demo; its exit status, as Wait gives it.
+    int EndWith(const std::string& keys) {
+        Type(keys);
+        std::string tail;
+        return Wait(tail);
+    }
 
   private:
     bool ReadSome(int waitMs) {
@@ -209,6 +215,19 @@ bool Cooked(const termios& t) {
     return (t.c_lflag & ECHO) && (t.c_lflag & ICANON) && (t.c_lflag & ISIG) && (t.c_iflag & ICRNL);
 }
 
+// What a shell command writes.
+std::string Shell(const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
 const std::string kFirstRow = "Prova del terminale: \u2554\u2550\u2557 \u00E8 \u2192";
 const std::string kKeypadOn = "\x1b[?1h\x1b=", kKeypadOff = "\x1b[?1l\x1b>";
 
@@ -231,9 +250,7 @@ TEST(TerminalRun, ArrowPressWritesOnlyTheTwoItems) {
                     first.size(), delta.size(), back.size());
         EXPECT_LT(delta.size(), 200u) << term;
         EXPECT_LT(back.size(), 200u) << term;
-        demo.Type("\x1B");
-        std::string tail;
-        EXPECT_EQ(demo.Wait(tail), 0) << term;
+        EXPECT_EQ(demo.EndWith("\x1B"), 0) << term;
     }
 }
 
@@ -245,9 +262,7 @@ TEST(TerminalRun, FastTypingLosesNoKey) {
     demo.Type("ab\x1B[B\x1BOPz\xC3\xA8");
     std::string out = demo.ReadUntilQuiet();
     EXPECT_NE(out.find("tasti: 61 62 00 50 00 3B 7A 8A"), std::string::npos) << out;
-    demo.Type("\x1B");
-    std::string tail;
-    EXPECT_EQ(demo.Wait(tail), 0);
+    EXPECT_EQ(demo.EndWith("\x1B"), 0);
 }
 
 // Typed before the demo set its keys raw, while the terminal still turned Enter into a
@@ -258,9 +273,7 @@ TEST(TerminalRun, EnterTypedAheadIsEnter) {
     const std::string out = demo.ReadUntil("tasti:");
     EXPECT_NE(demo.ReadUntilQuiet().insert(0, out).find("tasti: 61 0D"), std::string::npos)
         << demo.All();
-    demo.Type("\x1B");
-    std::string tail;
-    EXPECT_EQ(demo.Wait(tail), 0);
+    EXPECT_EQ(demo.EndWith("\x1B"), 0);
 }
 
 // Answers that come at any time (a slow link, a question asked by someone else) are
@@ -288,9 +301,7 @@ TEST(TerminalRun, LateAnswersAreNeverKeys) {
     // The key line drawn whole: it was never drawn before, no answer gave a key.
     const std::string shown = Plain(demo.ReadUntil("tasti: 61"));
     EXPECT_NE(shown.find("tasti: 61"), std::string::npos) << shown;
-    demo.Type("\x1B");
-    std::string tail;
-    EXPECT_EQ(demo.Wait(tail), 0);
+    EXPECT_EQ(demo.EndWith("\x1B"), 0);
 }
 
 // The start does not wait for the terminal: this one answers only once the first screen
@@ -318,9 +329,7 @@ TEST(TerminalRun, AnswersAfterTheFirstScreenStillCount) {
     EXPECT_EQ(w, 480);
     EXPECT_EQ(h, 360);
     EXPECT_EQ(Plain(demo.All()).find("tasti: 1B"), std::string::npos) << "an answer was typed";
-    demo.Type("x\x1B");
-    std::string tail;
-    EXPECT_EQ(demo.Wait(tail), 0);
+    EXPECT_EQ(demo.EndWith("x\x1B"), 0);
 }
 
 // A terminal that reports 65535 x 65535 pixels gets pictures of at most 4096 x 4096,
@@ -380,9 +389,7 @@ TEST(TerminalRun, PicturesStayInsideTheFixedBound) {
         }
         EXPECT_EQ(w, 4096) << c.what;
         EXPECT_EQ(h, 3072) << c.what;
-        demo.Type("x\x1B");
-        std::string tail;
-        EXPECT_EQ(demo.Wait(tail), 0) << c.what;
+        EXPECT_EQ(demo.EndWith("x\x1B"), 0) << c.what;
     }
 }
 
@@ -482,9 +489,7 @@ TEST(TerminalRun, ContinuedAfterSigstopTakesTheTerminalAgain) {
     EXPECT_FALSE(demo.Modes().c_lflag & (ECHO | ICANON | ISIG));
     demo.Type("\x1B[B");
     EXPECT_NE(Plain(demo.ReadUntil("tasti: 00 50")).find("tasti: 00 50"), std::string::npos);
-    demo.Type("\x1B");
-    std::string tail;
-    EXPECT_EQ(demo.Wait(tail), 0);
+    EXPECT_EQ(demo.EndWith("\x1B"), 0);
 }
 
 // While the terminal is too small to show the screen, keys would act unseen: they are
@@ -507,9 +512,7 @@ TEST(TerminalRun, KeysWhileTooSmallAreDropped) {
     EXPECT_EQ(Plain(demo.All()).find("selezione: 2"), std::string::npos) << "a key acted unseen";
     demo.Resize(60, 20);
     demo.ReadUntil("(ora 60 x 20)");
-    demo.Type("\x03");
-    std::string tail;
-    EXPECT_EQ(demo.Wait(tail), 255);
+    EXPECT_EQ(demo.EndWith("\x03"), 255);
 }
 
 // The PC's cursor is a blinking underline; at the end the user's own comes back: the
@@ -532,9 +535,7 @@ TEST(TerminalRun, CursorIsThePcsUnderlineAndTheUsersComesBack) {
         demo.ReadUntilQuiet();
         demo.Type("c"); // the cursor on
         const std::string on = demo.ReadUntilQuiet();
-        demo.Type("\x1B");
-        std::string tail;
-        EXPECT_EQ(demo.Wait(tail), 0);
+        EXPECT_EQ(demo.EndWith("\x1B"), 0);
         const std::string& all = demo.All();
         const std::string after = all.substr(all.rfind("\x1B[?1049l"));
         if (c.end.empty()) {
@@ -578,29 +579,11 @@ TEST(TerminalRun, RefusalsNameTheirCauseAndTouchNothing) {
 }
 
 TEST(TerminalRun, RefusesWhenNotOnATerminal) {
-    std::string cmd = kDemo + " </dev/null 2>&1 | cat";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p))
-        out += buf;
-    pclose(p);
+    const std::string out = Shell(kDemo + " </dev/null 2>&1 | cat");
     EXPECT_NE(out.find("not a terminal"), std::string::npos) << out;
 }
 
 // tmux, as a user sees it.
-std::string Shell(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
 
 class Tmux {
   public:
@@ -611,24 +594,19 @@ class Tmux {
     ~Tmux() { Shell(tmux_ + " kill-server 2>/dev/null"); }
     std::string Cmd(const std::string& args) { return Shell(tmux_ + " " + args + " 2>&1"); }
     std::string Pane() { return Cmd("capture-pane -p"); }
-    // Waits up to 5 s for the pane to show the text.
-    bool WaitFor(const std::string& text) {
-        for (int i = 0; i < 100; ++i) {
-            if (Pane().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-    bool WaitForGone(const std::string& text) {
-        for (int i = 0; i < 100; ++i) {
-            if (Pane().find(text) == std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
+    // Wait up to 5 s for the pane to show the text, or no longer to show it.
+    bool WaitFor(const std::string& text) { return WaitUntil(text, true); }
+    bool WaitForGone(const std::string& text) { return WaitUntil(text, false); }
 
   private:
+    bool WaitUntil(const std::string& text, bool shown) {
+        for (int i = 0; i < 100; ++i) {
+            if ((Pane().find(text) != std::string::npos) == shown) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
     static inline int count_ = 0;
     std::string tmux_;
 };
