@@ -25,11 +25,9 @@ im_sets=("default|"
 
 mkdir -p "$work/samples" "$work/drawings" "$work/ours" "$work/ppm" "$work/one"
 "$bin/curveview-samples" "$work/samples" >/dev/null
-mapfile -t samples < <(cd "$work/samples" && ls | grep -v -i '\.fil$' | sort)
-for ((i = 0; i < count; i++)); do
-  s=${samples[i % ${#samples[@]}]}
-  cp "$work/samples/$s" "$work/drawings/$(printf 'D%04d' "$i").${s##*.}"
-done
+# shellcheck source=drawings.sh
+source "$(dirname "$0")/drawings.sh"
+drawings_from_samples "$work/samples" "$work/drawings" "$count"
 
 now() { date +%s%N; }
 ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", (b - a) / 1e6 }'; }

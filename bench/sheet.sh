@@ -22,11 +22,9 @@ trap 'rm -rf "$work"' EXIT
 
 mkdir -p "$work/samples" "$work/drawings"
 "$bin/curveview-samples" "$work/samples" >/dev/null
-mapfile -t samples < <(cd "$work/samples" && ls | grep -v -i '\.fil$' | sort)
-for ((i = 0; i < count; i++)); do
-  s=${samples[i % ${#samples[@]}]}
-  cp "$work/samples/$s" "$work/drawings/$(printf 'D%04d' "$i").${s##*.}"
-done
+# shellcheck source=drawings.sh
+source "$(dirname "$0")/drawings.sh"
+drawings_from_samples "$work/samples" "$work/drawings" "$count"
 
 # The first processor this script may run on.
 core=$(taskset -pc $$ | sed 's/.*: *//; s/[-,].*//')
@@ -58,4 +56,4 @@ echo "sheet_ms_per_drawing $(awk -v u="$(head -1 <<<"$sorted")" -v n="$count" \
 echo "sheet_picture $(file -b "$work/sheet.png" | cut -d, -f2 | tr -d ' ') $(stat -c %s "$work/sheet.png") bytes"
 echo "sheet_peak_rss_kb_${count} $(rss "$work/drawings" sheet.png)"
 (cd "$work/samples" && rm -f SERIE.FIL)
-echo "sheet_peak_rss_kb_${#samples[@]} $(rss "$work/samples" small.png)"
+echo "sheet_peak_rss_kb_$(ls "$work/samples" | wc -l) $(rss "$work/samples" small.png)"
