@@ -8,11 +8,14 @@ for tool in Xvfb xterm xdotool xwd convert; do
 done
 OUT=$(dirname "$BIN")
 WORK=$(mktemp -d)
-XVFB=""
 XTERM=""
+# shellcheck source=../platform/hosts/window_expect/x11.sh
+source "${CURVEVIEW_SOURCE:?}/tests/platform/hosts/window_expect/x11.sh"
+work=$WORK
+fail() { echo "$*"; exit 1; }
 cleanup() {
     [ -n "$XTERM" ] && kill "$XTERM" 2>/dev/null || true
-    [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null || true
+    x11_stop
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -20,14 +23,11 @@ trap cleanup EXIT
 # Starts Xvfb with a screen of $1 (WxH) and in it xterm as a VT340 of $2 cells (CxR),
 # running the shell command $3; its exit code lands in $WORK/exit. Sets WIN.
 xterm_start() {
-    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-    XVFB=$!
-    for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
-    export DISPLAY=:$(head -1 "$WORK/display")
+    x11_start "$1x24"
     xterm -ti vt340 -geometry "$2+0+0" -e sh -c "$3; echo \$? > $WORK/exit" &
     XTERM=$!
     WIN=""
-    for _ in $(seq 100); do
+    for _ in $(seq 400); do
         WIN=$(xdotool search --class xterm 2>/dev/null | head -1 || true)
         [ -n "$WIN" ] && break
         sleep 0.05

@@ -30,17 +30,18 @@ x11_need() {
     done
 }
 
-# Starts Xvfb on a display it picks itself and exports DISPLAY. The server takes the
+# Starts Xvfb on a display it picks itself and exports DISPLAY. Needs `work` and `fail`. The server takes the
 # first number it can really listen on (-displayfd), so runs at the same time, and a
 # chroot beside its host (which share the abstract sockets but not /tmp), never pick
 # one number twice, and no run talks to another run's server.
 x11_xvfb_pid=""
-x11_start() {
+x11_start() { # [SCREEN: WxHxDEPTH, 1280x1024x24 unless given]
     : >"$work/xvfb.display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/xvfb.display" \
+    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp 3>"$work/xvfb.display" \
         >"$work/xvfb.log" 2>&1 &
     x11_xvfb_pid=$!
-    for _ in $(seq 100); do
+    # Up to 20 s: a loaded machine (the sanitizer build's tests side by side) is slow.
+    for _ in $(seq 400); do
         [[ -s "$work/xvfb.display" ]] && break
         kill -0 "$x11_xvfb_pid" 2>/dev/null || break
         sleep 0.05
