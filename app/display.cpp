@@ -8,7 +8,6 @@
 #include "platform/gfx/adapters.h"
 #include "platform/gfx/graph.h"
 
-#include <new>
 #include <vector>
 
 namespace app {
@@ -46,12 +45,8 @@ std::vector<std::uint8_t> ReadDrawing(const std::string& path) {
     dos::DataFile file;
     dos::OpenDataFile(file, path);
     const auto size = static_cast<std::uint16_t>(dos::DataFileSize(file));
-    std::vector<std::uint8_t> block;
-    try {
-        block.resize(size);
-    } catch (const std::bad_alloc&) {
-        dos::RunTimeError(203, dos::ErrorPlace::AllocateBlock);
-    }
+    // Memory that runs out here ends the program as anywhere else (RunProgram).
+    std::vector<std::uint8_t> block(size);
     dos::ReadDataBlock(file, block, size);
     dos::CloseDataFile(file);
     return block;

@@ -3,11 +3,16 @@
 #include "graphics/adapter.h"
 #include "platform/dos/console.h"
 #include "platform/dos/files.h"
+#include "platform/dos/runtime_error.h"
 #include "platform/gfx/graph.h"
 #include "platform/machine/program_end.h"
 
+#include <new>
+
 namespace app {
 namespace {
+
+constexpr int kHeapOverflow = 203;
 
 void ShutDown() {
     gfx::CloseGraph();
@@ -79,12 +84,19 @@ void RunMainLoop() {
 int RunProgram(pc::Machine& machine, pc::Host& host) {
     pc::ProgramEnd end;
     try {
-        BeginRun(machine, host);
-        StartUp();
-        AskDrawingDir();
-        DrawMenuScreen();
-        RunMainLoop();
-        ShutDown();
+        try {
+            BeginRun(machine, host);
+            StartUp();
+            AskDrawingDir();
+            DrawMenuScreen();
+            RunMainLoop();
+            ShutDown();
+        } catch (const std::bad_alloc&) {
+            // Memory run out anywhere (a listing of millions of names, say) ends as the
+            // PC's heap overflow: the run-time error report and 203. What the failed
+            // step held is given back by now.
+            dos::RunTimeError(kHeapOverflow, dos::ErrorPlace::AllocateBlock);
+        }
     } catch (pc::ProgramEnd& e) {
         end = std::move(e);
     }

@@ -42,11 +42,11 @@ FolderListing ReadFolder(const std::string& linuxFolder, const NameSieve& keep) 
         const dirent* entry = readdir(dir.get());
         if (!entry) break;
         // Only what the search can use is kept, never the whole folder.
-        if (keep.Keeps(entry->d_name)) out.entries.push_back({entry->d_name, entry->d_type});
+        if (keep.Keeps(entry->d_name)) out.Add(entry->d_name, entry->d_type);
     }
     if (errno != 0) {
         out.error = errno;
-        out.entries.clear();
+        out.Clear();
     }
     return out;
 }
@@ -70,7 +70,7 @@ bool IsOrdinaryFile(const std::string& linuxFolder, const std::string& name, uns
 // The outcome of one search: 0 and the matches, or the DOS error.
 struct Matches {
     int error = 0;
-    std::vector<std::string> names;
+    std::vector<DosName> names;
 };
 
 // A pattern without wildcards is a name looked for, as it is when opened.
@@ -78,7 +78,7 @@ Matches LookUp(const std::string& linuxFolder, std::string_view wanted) {
     const FoundName found = FindInFolder(LinuxFolders(), linuxFolder, wanted);
     if (found.error != 0) return {DosFolderErrorOf(found.error), {}};
     if (!found.name || !IsOrdinaryFile(linuxFolder, *found.name, DT_UNKNOWN)) return {};
-    return {0, {DosUpperCase(wanted)}};
+    return {0, {DosName(DosUpperCase(wanted))}};
 }
 
 // The matches of several patterns of one folder in one pass over it, out[i] for
@@ -92,19 +92,24 @@ std::vector<Matches> MatchAll(const std::string& linuxFolder,
             m.error = DosFolderErrorOf(listing.error);
         return out;
     }
-    std::vector<std::string> names;
-    names.reserve(listing.entries.size());
-    for (const auto& e : listing.entries)
-        names.push_back(e.name);
-    const std::vector<std::string> dosNames = DosNamesOf(names);
-    std::vector<std::optional<bool>> ordinary(names.size());
+    const std::size_t count = listing.Size();
+    const std::vector<DosName> dosNames =
+        DosNamesOf(count, [&](std::size_t i) { return listing.NameAt(i); });
+    // Whether each name is an ordinary file: 0 not known yet, 1 no, 2 yes.
+    std::vector<std::uint8_t> ordinary(count, 0);
     for (std::size_t p = 0; p < namePatterns.size(); ++p)
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            if (dosNames[i].empty() || !MatchesDosPattern(namePatterns[p], dosNames[i])) continue;
-            if (!ordinary[i])
-                ordinary[i] = IsOrdinaryFile(linuxFolder, names[i], listing.entries[i].type);
-            if (*ordinary[i]) out[p].names.push_back(dosNames[i]);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (dosNames[i].Empty() || !MatchesDosPattern(namePatterns[p], dosNames[i].View()))
+                continue;
+            if (ordinary[i] == 0)
+                ordinary[i] = IsOrdinaryFile(linuxFolder, std::string(listing.NameAt(i)),
+                                             listing.TypeAt(i))
+                                  ? 2
+                                  : 1;
+            if (ordinary[i] == 2) out[p].names.push_back(dosNames[i]);
         }
+    for (Matches& m : out)
+        m.names.shrink_to_fit();
     return out;
 }
 
@@ -177,54 +182,15 @@ int RefusalOf(mode_t mode) {
     return S_ISSOCK(mode) ? DosErrorOf(ENXIO) : kAccessDenied;
 }
 
-// Opens a DOS path for reading only. Its kind is taken first from a descriptor that
-// opens nothing (O_PATH): a device or a FIFO is never opened, so no serial line is
-// raised and no FIFO is waited on. The ordinary file is then opened through that very
-// descriptor, so it cannot have been swapped in between.
+// Opens a DOS path for reading only (OpenOrdinaryFile).
 int OpenForReading(std::string_view dosPath, ErrorPlace place) {
     const MappedPath mapped = MapDosPath(dosPath, LinuxFolders());
     if (mapped.error != 0) RunTimeError(mapped.error, place);
-    const int pathFd = open(mapped.path.c_str(), O_PATH | O_CLOEXEC);
-    if (pathFd < 0) RunTimeError(DosErrorOf(errno), place);
-    struct stat st {};
-    if (fstat(pathFd, &st) != 0) {
-        const int error = DosErrorOf(errno);
-        close(pathFd);
-        RunTimeError(error, place);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        close(pathFd);
-        RunTimeError(RefusalOf(st.st_mode), place);
-    }
-    const std::string self = "/proc/self/fd/" + std::to_string(pathFd);
-    int fd = open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    int error = fd < 0 ? errno : 0;
-    if (fd < 0) {
-        // No /proc, or one that cannot reopen (the web page's file system refuses it):
-        // open the path itself (never waiting on a FIFO) and make sure it is the file
-        // whose kind was taken. A file that cannot be read fails here the same way.
-        fd = open(mapped.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        error = fd < 0 ? errno : 0;
-        struct stat again {};
-        if (fd >= 0 && (fstat(fd, &again) != 0 || again.st_dev != st.st_dev ||
-                        again.st_ino != st.st_ino || !S_ISREG(again.st_mode))) {
-            close(fd);
-            fd = -1;
-            error = EACCES;
-        }
-        if (fd >= 0) {
-            const int flags = fcntl(fd, F_GETFL);
-            if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-                error = errno;
-                close(fd);
-                fd = -1;
-            }
-        }
-    }
-    close(pathFd);
-    if (fd < 0) RunTimeError(DosErrorOf(error), place);
-    g_openFiles.push_back(fd);
-    return fd;
+    const OpenedFile opened = OpenOrdinaryFile(mapped.path);
+    if (opened.fd < 0)
+        RunTimeError(opened.kind != 0 ? RefusalOf(opened.kind) : DosErrorOf(opened.error), place);
+    g_openFiles.push_back(opened.fd);
+    return opened.fd;
 }
 
 // Reads up to `count` bytes, going on after interruptions; the bytes read, or -1.
@@ -272,6 +238,59 @@ const FolderAccess& LinuxFolders() {
     return access;
 }
 
+// Its kind is taken first from a descriptor that opens nothing (O_PATH): a device or a
+// FIFO is never opened, so no serial line is raised and no FIFO is waited on. The
+// ordinary file is then opened through that very descriptor, so it cannot have been
+// swapped in between.
+OpenedFile OpenOrdinaryFile(const std::string& linuxPath) {
+    OpenedFile out;
+    const int pathFd = open(linuxPath.c_str(), O_PATH | O_CLOEXEC);
+    if (pathFd < 0) {
+        out.error = errno;
+        return out;
+    }
+    struct stat st {};
+    if (fstat(pathFd, &st) != 0) {
+        out.error = errno;
+        close(pathFd);
+        return out;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        out.kind = st.st_mode & S_IFMT;
+        close(pathFd);
+        return out;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(pathFd);
+    int fd = open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    int error = fd < 0 ? errno : 0;
+    if (fd < 0) {
+        // No /proc, or one that cannot reopen (the web page's file system refuses it):
+        // open the path itself (never waiting on a FIFO) and make sure it is the file
+        // whose kind was taken. A file that cannot be read fails here the same way.
+        fd = open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        error = fd < 0 ? errno : 0;
+        struct stat again {};
+        if (fd >= 0 && (fstat(fd, &again) != 0 || again.st_dev != st.st_dev ||
+                        again.st_ino != st.st_ino || !S_ISREG(again.st_mode))) {
+            close(fd);
+            fd = -1;
+            error = EACCES;
+        }
+        if (fd >= 0) {
+            const int flags = fcntl(fd, F_GETFL);
+            if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+                error = errno;
+                close(fd);
+                fd = -1;
+            }
+        }
+    }
+    close(pathFd);
+    out.fd = fd;
+    out.error = error;
+    return out;
+}
+
 int SearchResult() {
     return g_searchResult;
 }
@@ -296,9 +315,8 @@ void SearchNext(SearchEntry& entry) {
         g_searchResult = kNoMoreFiles;
         return;
     }
-    entry.Name = entry.pending[entry.next++];
     // DOS names hold at most 12 characters; the names and aliases keep to that.
-    if (entry.Name.size() > 12) entry.Name.resize(12);
+    entry.Name = entry.pending[entry.next++].View();
     g_searchResult = 0;
 }
 

@@ -19,8 +19,8 @@ namespace dos {
 
 struct SearchEntry {
     std::string Name; // the match, upper-cased, at most 12 characters
-    // Private to the search: the remaining matches of the pattern.
-    std::vector<std::string> pending;
+    // Private to the search: the remaining matches of the pattern, 13 bytes each.
+    std::vector<DosName> pending;
     std::size_t next = 0;
 };
 
@@ -38,6 +38,16 @@ void PrepareSearches(const std::vector<std::string>& patterns);
 
 // The Linux file system as the path mapping sees it (its folder reads poll the host).
 const FolderAccess& LinuxFolders();
+
+// A Linux file opened for reading when it is an ordinary file (or a link to one),
+// without ever opening a FIFO or a device: `fd`, or -1 with the errno in `error`, or
+// -1 with the kind (S_IFIFO, S_IFDIR, ...) of a file that is not an ordinary one.
+struct OpenedFile {
+    int fd = -1;
+    int error = 0;
+    unsigned kind = 0;
+};
+OpenedFile OpenOrdinaryFile(const std::string& linuxPath);
 
 // A text file is read in chunks of this many bytes: a line longer than the kept
 // characters, or a huge file, never needs more memory than one chunk.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -175,33 +177,55 @@ std::string DosExtensionOf(std::string_view linuxName) {
     return DosCharacters(SplitAtLastDot(linuxName).second, 3);
 }
 
-std::vector<std::string> DosNamesOf(const std::vector<std::string>& names) {
-    std::vector<std::string> out(names.size());
-    // Names DOS could hold stay themselves unless another name upper-cases the same.
-    std::unordered_map<std::string, int> spellings;
-    for (const auto& name : names)
-        if (IsSeenName(name) && IsDosName(name)) ++spellings[DosUpperCase(name)];
-    std::unordered_set<std::string> taken;
-    std::vector<std::size_t> aliased;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!IsSeenName(names[i])) continue;
-        if (IsDosName(names[i])) {
-            std::string upper = DosUpperCase(names[i]);
-            if (spellings[upper] == 1) {
-                taken.insert(upper);
-                out[i] = std::move(upper);
-                continue;
-            }
+DosName::DosName(std::string_view name) {
+    size = static_cast<std::uint8_t>(std::min(name.size(), chars.size()));
+    std::copy_n(name.begin(), size, chars.begin());
+}
+
+std::vector<DosName> DosNamesOf(std::size_t count,
+                                const std::function<std::string_view(std::size_t)>& nameAt) {
+    // A few bytes a name, whatever the folder holds: the names DOS could hold, upper-
+    // cased, go straight into the answer and are sorted as indices to find the
+    // spellings that meet; only the aliased names need more.
+    std::vector<DosName> out(count);
+    std::vector<std::uint32_t> plain; // names DOS could hold, by their upper-cased name
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view name = nameAt(i);
+        if (IsSeenName(name) && IsDosName(name)) {
+            out[i] = DosName(DosUpperCase(name));
+            plain.push_back(static_cast<std::uint32_t>(i));
         }
-        aliased.push_back(i);
+    }
+    const auto byDosName = [&](std::uint32_t a, std::uint32_t b) {
+        return out[a].View() < out[b].View();
+    };
+    std::sort(plain.begin(), plain.end(), byDosName);
+    // Names DOS could hold stay themselves unless another name upper-cases the same.
+    std::vector<bool> meets(count, false);
+    for (std::size_t k = 0; k + 1 < plain.size(); ++k)
+        if (out[plain[k]].View() == out[plain[k + 1]].View()) meets[plain[k]] = meets[plain[k + 1]] = true;
+    std::erase_if(plain, [&](std::uint32_t i) { return meets[i]; });
+    std::vector<std::uint32_t> aliased;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (meets[i]) out[i] = DosName();
+        if (out[i].Empty() && IsSeenName(nameAt(i))) aliased.push_back(static_cast<std::uint32_t>(i));
     }
     std::stable_sort(aliased.begin(), aliased.end(),
-                     [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+                     [&](std::uint32_t a, std::uint32_t b) { return nameAt(a) < nameAt(b); });
+    // Taken: the names that stay themselves (sorted in `plain`) and the aliases given.
+    std::unordered_set<std::string> aliases;
+    const auto taken = [&](const std::string& alias) {
+        if (aliases.count(alias)) return true;
+        const auto at = std::lower_bound(
+            plain.begin(), plain.end(), std::string_view(alias),
+            [&](std::uint32_t i, std::string_view wanted) { return out[i].View() < wanted; });
+        return at != plain.end() && out[*at].View() == alias;
+    };
     // Names of one six-character stem and one extension try the same aliases in the
     // same order: each such group goes on from where its last name stopped.
     std::unordered_map<std::string, unsigned> nextNumber;
-    for (const std::size_t i : aliased) {
-        const auto [stemPart, extPart] = SplitAtLastDot(names[i]);
+    for (const std::uint32_t i : aliased) {
+        const auto [stemPart, extPart] = SplitAtLastDot(nameAt(i));
         const std::string stem = DosCharacters(stemPart, 6);
         const std::string ext = DosCharacters(extPart, 3);
         unsigned& n = nextNumber[stem + '.' + ext];
@@ -210,14 +234,47 @@ std::vector<std::string> DosNamesOf(const std::vector<std::string>& names) {
             std::string alias(stem, 0, std::min(stem.size(), 7 - number.size()));
             alias.append(1, '~').append(number);
             if (!ext.empty()) alias.append(1, '.').append(ext);
-            if (taken.insert(alias).second) {
-                out[i] = std::move(alias);
+            if (!taken(alias)) {
+                out[i] = DosName(alias);
+                aliases.insert(std::move(alias));
                 ++n;
                 break;
             }
         }
     }
     return out;
+}
+
+std::vector<std::string> DosNamesOf(const std::vector<std::string>& names) {
+    const std::vector<DosName> dosNames =
+        DosNamesOf(names.size(), [&](std::size_t i) { return std::string_view(names[i]); });
+    std::vector<std::string> out;
+    out.reserve(dosNames.size());
+    for (const DosName& d : dosNames)
+        out.emplace_back(d.View());
+    return out;
+}
+
+void FolderListing::Add(std::string_view name, unsigned char type) {
+    if (names_.size() + name.size() + 1 > UINT32_MAX)
+        throw std::length_error("a folder whose names fill more than 4 GB");
+    names_.append(name).push_back('\0');
+    ends_.push_back(static_cast<std::uint32_t>(names_.size() - 1));
+    types_.push_back(type);
+}
+
+std::string_view FolderListing::NameAt(std::size_t i) const {
+    const std::size_t start = i == 0 ? 0 : ends_[i - 1] + 1;
+    return std::string_view(names_).substr(start, ends_[i] - start);
+}
+
+void FolderListing::Clear() {
+    names_.clear();
+    names_.shrink_to_fit();
+    ends_.clear();
+    ends_.shrink_to_fit();
+    types_.clear();
+    types_.shrink_to_fit();
 }
 
 std::optional<std::string> FindDosName(const std::vector<std::string>& names,
@@ -291,12 +348,12 @@ FoundName FindInFolder(const FolderAccess& access, const std::string& linuxFolde
         const FolderListing listing = access.list(linuxFolder, NameSieve({}));
         return {listing.error, std::nullopt};
     }
-    FolderListing listing = access.list(linuxFolder, NameSieve({std::string(wanted)}));
+    const FolderListing listing = access.list(linuxFolder, NameSieve({std::string(wanted)}));
     if (listing.error != 0) return {listing.error, std::nullopt};
     std::vector<std::string> names;
-    names.reserve(listing.entries.size());
-    for (auto& e : listing.entries)
-        names.push_back(std::move(e.name));
+    names.reserve(listing.Size());
+    for (std::size_t i = 0; i < listing.Size(); ++i)
+        names.emplace_back(listing.NameAt(i));
     return {0, FindDosName(names, wanted)};
 }
 

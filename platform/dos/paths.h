@@ -4,8 +4,10 @@
 // match, the DOS error number of a Linux failure, and the mapping of a DOS path onto a
 // Linux one. The mapping is pure: it sees folders only through the access it is given,
 // so tests can hand it a made-up tree.
+#include <array>
 #include <bitset>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -71,11 +73,26 @@ bool IsSeenName(std::string_view linuxName);
 // meet (as the same name but for case, or over an alias) when these are equal.
 std::string DosExtensionOf(std::string_view linuxName);
 
+// A DOS name in 13 bytes (it has at most 12 characters): a folder of a million matches
+// keeps no more than that for each.
+struct DosName {
+    std::array<char, 12> chars{};
+    std::uint8_t size = 0;
+
+    DosName() = default;
+    explicit DosName(std::string_view name); // cut to 12
+    std::string_view View() const { return {chars.data(), size}; }
+    bool Empty() const { return size == 0; }
+};
+
 // The DOS names of the names of one folder, out[i] for names[i]: "" for a name not seen
 // (and for one of more than ten million names of one stem and extension). `names` may
 // be a part of the folder if it holds every name of the folder whose DOS extension is
 // that of one of its names: only such names decide each other's DOS names.
 std::vector<std::string> DosNamesOf(const std::vector<std::string>& names);
+// The same for `count` names given by `nameAt`, as DosNames.
+std::vector<DosName> DosNamesOf(std::size_t count,
+                                const std::function<std::string_view(std::size_t)>& nameAt);
 
 // Of a folder's names (all of them), the one that a DOS name `wanted` finds: the exact
 // spelling of a name DOS could hold first, else the name whose DOS name it is, case
@@ -109,14 +126,24 @@ class NameSieve {
 
 // --- Folders and paths ---
 
-struct FolderEntry {
-    std::string name;
-    unsigned char type = 0; // the folder's d_type, DT_UNKNOWN when it does not tell
-};
-// One folder's entries as an access shows them; `error` is an errno, 0 on success.
-struct FolderListing {
+// One folder's entries as an access shows them, in the folder's order; `error` is an
+// errno, 0 on success. The names lie end to end in one block, so that a folder of a
+// million kept names costs a few bytes more than the names themselves.
+class FolderListing {
+  public:
     int error = 0;
-    std::vector<FolderEntry> entries;
+
+    // `type` is the folder's d_type, DT_UNKNOWN when it does not tell.
+    void Add(std::string_view name, unsigned char type);
+    std::size_t Size() const { return types_.size(); }
+    std::string_view NameAt(std::size_t i) const;
+    unsigned char TypeAt(std::size_t i) const { return types_[i]; }
+    void Clear();
+
+  private:
+    std::string names_;            // each name and a '\0'
+    std::vector<std::uint32_t> ends_; // where each name ends in names_
+    std::vector<unsigned char> types_;
 };
 
 // How the mapping sees folders, given as a path prefix: "" is the current folder, else

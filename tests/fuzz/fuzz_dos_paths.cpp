@@ -248,7 +248,7 @@ void CheckMapping(std::string_view dosPath, const std::vector<std::string>& name
             dos::FolderListing l;
             if (asked.size() == failAt) l.error = failErrno; // its names must not be used
             for (const auto& n : names)
-                if (keep.Keeps(n)) l.entries.push_back({n, 0});
+                if (keep.Keeps(n)) l.Add(n, 0);
             return l;
         },
         [&](const std::string&, const std::string& name) {

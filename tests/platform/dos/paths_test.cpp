@@ -209,7 +209,7 @@ class FakeTree {
                         out.error = f->second;
                     } else if (auto it = folders.find(folder); it != folders.end()) {
                         for (const auto& name : it->second)
-                            if (keep.Keeps(name)) out.entries.push_back({name, 0});
+                            if (keep.Keeps(name)) out.Add(name, 0);
                     } else {
                         out.error = ENOENT;
                     }
