@@ -10,6 +10,8 @@
 #include "platform/render/render.h"
 #include "tools/common/name_list.h"
 #include "tools/common/render_drawing.h"
+#include "tools/common/shown.h"
+#include "platform/render/png_unfinished.h"
 #include "tools/common/sheet.h"
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -53,7 +56,8 @@ const char* const kUsage =
     "      --tile W       a tile's width in pixels, 32 to 4096 (default 320)\n"
     "      --size N       one picture OUT of the drawing IN at its display shape,\n"
     "                     its longer side N pixels (1 to 16384); an existing OUT is\n"
-    "                     replaced only when empty or with --force\n"
+    "                     replaced (an empty one, as a file manager hands over, is\n"
+    "                     filled in place)\n"
     "      --driver D     the drawing's driver, for a name that does not say it\n"
     "      --mode M       the drawing's mode, for a name that does not say it\n"
     "      --raw          one PNG pixel per drawing pixel, as a palette PNG whose\n"
@@ -63,7 +67,8 @@ const char* const kUsage =
     "  -h, --help         show this help\n"
     "      --version      show the version\n"
     "\n"
-    "Exit status: 0 when every file was done, 1 when some failed, 2 for a usage error.\n";
+    "Exit status: 0 when every file was done, 1 when some failed or memory ran out,\n"
+    "2 for a usage error.\n";
 
 struct Options {
     fs::path output = ".";
@@ -80,7 +85,7 @@ struct Options {
 };
 
 [[noreturn]] void UsageError(const std::string& message) {
-    std::cerr << "curveview-png: " << message << "\n"
+    std::cerr << "curveview-png: " << tools::Shown(message) << "\n"
               << "Try 'curveview-png --help' for more information.\n";
     std::exit(2);
 }
@@ -163,31 +168,15 @@ Options Parse(int argc, char** argv) {
     return o;
 }
 
-// A file's name as it may be shown on a terminal: control and non-ASCII bytes as \xNN.
-std::string Shown(const std::string& name) {
-    std::string out;
-    for (const char c : name) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b < 0x7F && b != '\\') {
-            out.push_back(c);
-        } else {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02X", b);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 // A failure of one file: its reason, for one line on standard error.
 struct Failure {
-    std::string reason;
+    std::string reason; // raw: escaped once, where it is written
 };
 
 // One drawing to do: a file given, or a name in a name-list file.
 struct Entry {
     std::string file;   // as messages name it
-    std::string name;   // the name whose last two characters give the driver and mode
+    std::string name;   // the DOS name, whose last two characters give the driver and mode
     std::string label;  // code page 437, beneath its tile on a sheet
     std::string folder; // for a name from a list: the list's folder, where it is looked for
     bool fromList = false;
@@ -210,8 +199,10 @@ std::string Cp437Label(std::string_view utf8) {
 Entry FileEntry(const std::string& file) {
     Entry e;
     e.file = file;
-    e.name = fs::path(file).filename().string();
-    e.label = Cp437Label(e.name);
+    const std::string base = fs::path(file).filename().string();
+    // A long name is seen through its alias, as the viewer sees it.
+    e.name = tools::DosNameOf(base);
+    e.label = Cp437Label(base);
     return e;
 }
 
@@ -248,25 +239,36 @@ std::vector<Entry> Entries(const Options& o) {
     return entries;
 }
 
+// The drawing's bytes, the file opened once and looked at through its descriptor: a
+// FIFO or a device put under its name is never opened, so nothing can block.
 std::vector<std::uint8_t> ReadDrawingFile(const std::string& path) {
+    int fd = -1;
     try {
-        tools::CheckOrdinaryFile(path);
+        fd = tools::OpenOrdinaryFile(path);
     } catch (const std::runtime_error& e) {
         throw Failure{e.what()};
     }
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    if (ec) throw Failure{"cannot read its size: " + ec.message()};
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw Failure{std::string("cannot read its size: ") + std::strerror(errno)};
+    const auto size = static_cast<std::uintmax_t>(st.st_size);
     // The viewer reads a drawing into one block of at most 65,535 bytes.
     if (size > kLargestDrawing)
         throw Failure{"larger than 65,535 bytes (" + std::to_string(size) +
                       "), more than the viewer reads"};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw Failure{std::string("cannot open it: ") + std::strerror(errno)};
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.gcount() != static_cast<std::streamsize>(bytes.size()))
-        throw Failure{"cannot read it whole"};
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw Failure{std::string("cannot read it: ") + std::strerror(errno)};
+        if (n == 0) throw Failure{"cannot read it whole"};
+        done += static_cast<std::size_t>(n);
+    }
     return bytes;
 }
 
@@ -313,34 +315,27 @@ void PrintInfo(const std::string& file, std::span<const std::uint8_t> bytes, int
                       std::to_string(mode) + ")"};
     const auto header = drawing::ReadHeader(bytes, screen->family);
     if (!header) throw Failure{"shorter than its 4-byte header"};
-    std::cout << Shown(file) << ": " << header->width << " x " << header->height << ", "
+    std::cout << tools::Shown(file) << ": " << header->width << " x " << header->height << ", "
               << drawing::FamilyName(screen->family) << ", needs " << header->bytesNeeded
               << " bytes, has " << bytes.size() << "\n";
 }
 
-// How a picture goes to its file: a new file renamed over the name, or the file itself
-// written (which follows no link).
-enum class Writing { Renamed, InPlace };
-
-// A picture may go where there is nothing, or, with --force, over an ordinary file (a
-// link too, when renaming replaces the link itself); an empty file is one a caller
-// made for it. A folder, a device or a pipe is never replaced, forced or not.
-void CheckTarget(const fs::path& target, bool force, Writing writing) {
+// A picture may go where there is nothing, or, with `replace`, over an ordinary file
+// or a link (renaming replaces the link itself). A folder, a device or a pipe is never
+// replaced.
+void CheckTarget(const fs::path& target, bool replace) {
     std::error_code ec;
     const auto status = fs::symlink_status(target, ec);
     if (!fs::exists(status)) return;
-    const bool link = fs::is_symlink(status);
-    if (!fs::is_regular_file(status) && !(link && writing == Writing::Renamed))
-        throw Failure{Shown(target.string()) + " is not an ordinary file: left alone"};
-    if (force) return;
-    if (writing == Writing::InPlace && fs::file_size(target, ec) == 0 && !ec) return;
-    throw Failure{Shown(target.string()) + " exists (use --force to overwrite it)"};
+    if (!fs::is_regular_file(status) && !fs::is_symlink(status))
+        throw Failure{target.string() + " is not an ordinary file: left alone"};
+    if (!replace) throw Failure{target.string() + " exists (use --force to overwrite it)"};
 }
 
 void Export(const Options& o, const std::string& file, std::span<const std::uint8_t> bytes,
             int driver, int mode) {
     const fs::path target = o.output / (fs::path(file).filename().string() + ".png");
-    CheckTarget(target, o.force, Writing::Renamed);
+    CheckTarget(target, o.force);
     std::string why;
     const auto rendered = tools::RenderDrawing(bytes, driver, mode, why);
     if (!rendered) throw Failure{why};
@@ -363,35 +358,45 @@ void Export(const Options& o, const std::string& file, std::span<const std::uint
 }
 
 void Report(const std::string& file, const std::string& reason) {
-    std::cerr << "curveview-png: " << Shown(file) << ": " << reason << "\n";
+    std::cerr << "curveview-png: " << tools::Shown(file) << ": " << tools::Shown(reason) << "\n";
 }
 
-// Writes the bytes into the file itself, not a new one renamed over it: a thumbnailer
-// may hand over a file it made and read it through the descriptor it keeps.
-void WriteInPlace(const std::string& path, std::span<const std::uint8_t> bytes) {
+// A thumbnail goes into OUT whole. An empty ordinary file there is one a file manager
+// made for it and reads through the descriptor it keeps (tumbler does): it is filled in
+// place, and emptied again on a failure or a signal. Anything else there is replaced by
+// a whole new file renamed over it.
+void WriteThumbnail(const std::string& path, std::span<const std::uint8_t> bytes) {
     // Non-blocking: a pipe put there since the check fails instead of waiting.
-    const int fd =
-        ::open(path.c_str(),
-               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0666);
-    if (fd < 0) throw Failure{"cannot write " + Shown(path) + ": " + std::strerror(errno)};
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw Failure{Shown(path) + " is not an ordinary file: left alone"};
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            throw Failure{"cannot write " + Shown(path) + ": " + std::strerror(err)};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) {
+        if (fd >= 0) ::close(fd);
+        try {
+            render::WriteFile(path, bytes);
+        } catch (const std::exception& e) {
+            throw Failure{e.what()};
         }
-        done += static_cast<std::size_t>(n);
+        return;
     }
-    if (::close(fd) != 0)
-        throw Failure{"cannot write " + Shown(path) + ": " + std::strerror(errno)};
+    auto fail = [&](int err) {
+        if (::ftruncate(fd, 0) != 0) {
+            // Nothing more can be done; the failure is reported all the same.
+        }
+        ::close(fd);
+        throw Failure{"cannot write " + path + ": " + std::strerror(err)};
+    };
+    {
+        const render::UnfinishedFile guard(fd);
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) fail(errno);
+            done += static_cast<std::size_t>(n);
+        }
+        if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) fail(errno);
+    }
+    if (::close(fd) != 0) throw Failure{"cannot write " + path + ": " + std::strerror(errno)};
 }
 
 // --size: one picture of the drawing at its display shape, its longer side `size` pixels.
@@ -399,7 +404,7 @@ int Thumbnail(const Options& o) {
     const Entry in = FileEntry(o.files[0]);
     const std::string target = (o.output / o.files[1]).string();
     try {
-        CheckTarget(target, o.force, Writing::InPlace);
+        CheckTarget(target, /*replace=*/true);
         Drawing d;
         Load(o, in, d);
         tools::DrawingRenderer renderer;
@@ -422,10 +427,12 @@ int Thumbnail(const Options& o) {
         tools::Resample(screen->pixels.data(), size.width, size.height,
                         static_cast<std::size_t>(screen->width), indices.data(), w, h,
                         static_cast<std::size_t>(w), same);
-        WriteInPlace(target, render::EncodePalettePng(indices, w, h, size.palette));
+        WriteThumbnail(target, render::EncodePalettePng(indices, w, h, size.palette));
     } catch (const Failure& f) {
         Report(in.file, f.reason);
         return 1;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& e) {
         Report(in.file, e.what());
         return 1;
@@ -438,9 +445,9 @@ int Thumbnail(const Options& o) {
 int Sheet(const Options& o) {
     const fs::path target = o.output / *o.sheet;
     try {
-        CheckTarget(target, o.force, Writing::Renamed);
+        CheckTarget(target, o.force);
     } catch (const Failure& f) {
-        std::cerr << "curveview-png: " << f.reason << "\n";
+        std::cerr << "curveview-png: " << tools::Shown(f.reason) << "\n";
         return 1;
     }
     const std::vector<Entry> entries = Entries(o);
@@ -468,21 +475,22 @@ int Sheet(const Options& o) {
             sheet.Add(tile);
         }
         sheet.Finish();
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& e) {
-        std::cerr << "curveview-png: " << Shown(target.string()) << ": " << e.what() << "\n";
+        std::cerr << "curveview-png: " << tools::Shown(target.string()) << ": "
+                  << tools::Shown(e.what()) << "\n";
         return 1;
     }
     return failed ? 1 : 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     const Options o = Parse(argc, argv);
     if (!o.info) {
         std::error_code ec;
         if (!fs::is_directory(o.output, ec)) {
-            std::cerr << "curveview-png: " << o.output.string() << ": no such folder\n";
+            std::cerr << "curveview-png: " << tools::Shown(o.output.string()) << ": no such folder\n";
             return 2;
         }
     }
@@ -504,4 +512,17 @@ int main(int argc, char** argv) {
         }
     }
     return failed ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    render::UndoUnfinishedFilesOnSignals();
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Anywhere: the files half made are gone with their writers.
+        std::cerr << "curveview-png: out of memory\n";
+    }
+    return 1;
 }

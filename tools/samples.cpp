@@ -1,8 +1,10 @@
 // curveview-samples: writes the sample drawings into a folder, with a name-list file.
 #include "tools/common/samples.h"
 #include "tools/common/sha256.h"
+#include "tools/common/shown.h"
 #include "platform/machine/program_end.h"
 #include "platform/render/png.h"
+#include "platform/render/png_unfinished.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <new>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -164,12 +167,13 @@ bool MayReplace(const fs::path& path, const Target& target, const Record& record
     } else {
         why = "has changed since it was made here";
     }
-    std::cerr << "curveview-samples: " << path.string() << " " << why << ": left alone\n";
+    std::cerr << "curveview-samples: " << tools::Shown(path.string()) << " " << why
+              << ": left alone\n";
     return false;
 }
 
 int Usage(const std::string& fault) {
-    std::cerr << "curveview-samples: " << fault << "\n"
+    std::cerr << "curveview-samples: " << tools::Shown(fault) << "\n"
               << "Try 'curveview-samples --help' for more information.\n";
     return 2;
 }
@@ -203,12 +207,14 @@ int Make(const fs::path& dir) {
         try {
             render::WriteFile((dir / t.name).string(), t.bytes);
         } catch (const std::exception& e) {
-            std::cerr << "curveview-samples: " << e.what() << "\n";
+            std::cerr << "curveview-samples: " << tools::Shown(e.what()) << "\n";
             allDone = false;
             break;
         }
         after[t.name] = {StampOf(t.bytes)};
-        std::cout << (dir / t.name).string() << "\n";
+        // A list for scripts; on a terminal, shown safely.
+        const std::string written = (dir / t.name).string();
+        std::cout << (::isatty(STDOUT_FILENO) ? tools::Shown(written) : written) << "\n";
     }
     if (after != during) WriteRecord(recordPath, after);
     return allDone ? 0 : 1;
@@ -217,6 +223,7 @@ int Make(const fs::path& dir) {
 } // namespace
 
 int main(int argc, char** argv) {
+    render::UndoUnfinishedFilesOnSignals();
     std::vector<std::string> operands;
     bool optionsEnd = false;
     for (int i = 1; i < argc; ++i) {
@@ -251,8 +258,10 @@ int main(int argc, char** argv) {
         return Make(operands[0]);
     } catch (const pc::ProgramEnd& end) {
         std::cerr << "curveview-samples: the graphics library failed: " << end.report << "\n";
+    } catch (const std::bad_alloc&) {
+        std::cerr << "curveview-samples: out of memory\n";
     } catch (const std::exception& e) {
-        std::cerr << "curveview-samples: " << e.what() << "\n";
+        std::cerr << "curveview-samples: " << tools::Shown(e.what()) << "\n";
     }
     return 1;
 }

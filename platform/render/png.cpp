@@ -1,5 +1,7 @@
 #include "platform/render/png.h"
 
+#include "platform/render/png_unfinished.h"
+
 #include <libdeflate.h>
 #include <png.h>
 
@@ -434,12 +436,18 @@ Picture ReadPng(const std::string& path) {
 }
 
 void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-    // A temporary file beside the target, renamed over it: a reader never sees half a file.
+    // A temporary file beside the target, renamed over it: a reader never sees half a
+    // file, and a failure or a signal leaves none.
     std::string temp = path + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0)
         throw std::runtime_error("cannot create a file beside " + path + ": " +
                                  std::strerror(errno));
+    const UnfinishedFile guard(temp);
+    auto fail = [&](int err) {
+        ::unlink(temp.c_str());
+        throw std::runtime_error("cannot write " + path + ": " + std::strerror(err));
+    };
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -447,27 +455,16 @@ void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
             if (errno == EINTR) continue;
             const int err = errno;
             ::close(fd);
-            ::unlink(temp.c_str());
-            throw std::runtime_error("cannot write " + path + ": " + std::strerror(err));
+            fail(err);
         }
         done += static_cast<std::size_t>(n);
     }
-    // mkstemp makes the file private; a picture gets the mode of any new file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    const bool modeSet = ::fchmod(fd, 0666 & ~mask) == 0;
+    const bool modeSet = ::fchmod(fd, PictureMode(path)) == 0;
     int err = errno;
     const bool closed = ::close(fd) == 0;
     if (!closed) err = errno;
-    if (!modeSet || !closed) {
-        ::unlink(temp.c_str());
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(err));
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        const int renameErr = errno;
-        ::unlink(temp.c_str());
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(renameErr));
-    }
+    if (!modeSet || !closed) fail(err);
+    if (std::rename(temp.c_str(), path.c_str()) != 0) fail(errno);
 }
 
 } // namespace render

@@ -1,5 +1,7 @@
 #include "platform/render/png_rows.h"
 
+#include "platform/render/png_unfinished.h"
+
 #include <png.h>
 #include <zlib.h>
 
@@ -7,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +27,7 @@ struct PaletteRowWriter::State {
     bool packed = false;           // two pixels a byte
     std::vector<std::uint8_t> row; // a packed row
     std::string error;
+    std::optional<UnfinishedFile> guard; // the temporary file, undone on a signal
 
     // Also when the constructor throws half-way: nothing is left behind.
     ~State() {
@@ -35,7 +39,8 @@ struct PaletteRowWriter::State {
 
 namespace {
 
-// The PNG format's own limit on a side.
+// The PNG format's own limit on a side; libpng refuses more than 1,000,000 rows
+// unless a writer raises its limit to this.
 constexpr long long kMaxSide = 0x7FFFFFFFLL;
 
 void OnError(png_structp png, png_const_charp message) {
@@ -46,11 +51,27 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
+// libpng's own writer says only "Write Error": this one says why (a full disk, a size limit).
+void WriteBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
+    errno = 0;
+    if (std::fwrite(data, 1, length, file) == length) return;
+    const int err = errno ? errno : EIO;
+    auto* s = static_cast<std::string*>(png_get_error_ptr(png));
+    *s = std::strerror(err);
+    png_longjmp(png, 1);
+}
+
+void FlushBytes(png_structp png) {
+    std::fflush(static_cast<std::FILE*>(png_get_io_ptr(png)));
+}
+
 // Each libpng call sits in a frame of its own with nothing to unwind, for its longjmp.
 bool StartInto(png_structp png, png_infop info, std::FILE* file, int w, int h, int depth,
                const std::vector<png_color>& colours) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_init_io(png, file);
+    png_set_write_fn(png, file, WriteBytes, FlushBytes);
+    png_set_user_limits(png, static_cast<png_uint_32>(kMaxSide), static_cast<png_uint_32>(kMaxSide));
     png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), depth,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -80,6 +101,12 @@ bool EndInto(png_structp png, png_infop info) {
     throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
 }
 
+// A failed write of the file names it; any other failure is the encoder's.
+[[noreturn]] void Failed(const std::string& path, std::FILE* file, const std::string& error) {
+    if (file && std::ferror(file)) throw std::runtime_error("cannot write " + path + ": " + error);
+    throw std::runtime_error("PNG: " + error);
+}
+
 } // namespace
 
 PaletteRowWriter::PaletteRowWriter(const std::string& path, int width, int height,
@@ -105,6 +132,7 @@ PaletteRowWriter::PaletteRowWriter(const std::string& path, int width, int heigh
         s.temp.clear();
         throw std::runtime_error("cannot create a file beside " + path + ": " + std::strerror(err));
     }
+    s.guard.emplace(s.temp);
     s.file = fdopen(fd, "wb");
     if (!s.file) {
         const int err = errno;
@@ -145,7 +173,7 @@ void PaletteRowWriter::WriteRow(std::span<const std::uint8_t> indices) {
     if (highest >= s.colours)
         throw std::runtime_error("PNG: colour index " + std::to_string(highest) +
                                  " beyond the palette of " + std::to_string(s.colours));
-    if (!RowInto(s.png, s.packed ? s.row.data() : in)) throw std::runtime_error("PNG: " + s.error);
+    if (!RowInto(s.png, s.packed ? s.row.data() : in)) Failed(s.path, s.file, s.error);
     ++s.rows;
 }
 
@@ -153,21 +181,20 @@ void PaletteRowWriter::Finish() {
     State& s = *state_;
     if (!s.png || s.rows != s.height)
         throw std::logic_error("PNG: the picture ends before its last row");
-    if (!EndInto(s.png, s.info)) throw std::runtime_error("PNG: " + s.error);
+    if (!EndInto(s.png, s.info)) Failed(s.path, s.file, s.error);
     png_destroy_write_struct(&s.png, &s.info);
     std::FILE* file = s.file;
     s.file = nullptr;
-    // mkstemp makes the file private; a picture gets the mode of any new file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    const mode_t mode = PictureMode(s.path);
     int err = 0;
     errno = 0;
     if (std::fflush(file) != 0 || std::ferror(file) != 0) err = errno ? errno : EIO;
-    if (::fchmod(fileno(file), 0666 & ~mask) != 0 && err == 0) err = errno;
+    if (::fchmod(fileno(file), mode) != 0 && err == 0) err = errno;
     if (std::fclose(file) != 0 && err == 0) err = errno;
     if (err != 0) Fail(s.path, err);
     if (std::rename(s.temp.c_str(), s.path.c_str()) != 0) Fail(s.path, errno);
     s.temp.clear();
+    s.guard.reset();
 }
 
 } // namespace render

@@ -44,9 +44,10 @@ class PngTool : public ::testing::Test {
         return p;
     }
 
-    ToolRun Tool(const std::string& args) {
-        const std::string cmd = "cd '" + dir_.string() +
-                                "' && '" CURVEVIEW_BIN_DIR "/curveview-png' " + args +
+    // `prefix`: shell words before the program ("timeout 5 ", "ulimit -f 2; ").
+    ToolRun Tool(const std::string& args, const std::string& prefix = "") {
+        const std::string cmd = "cd '" + dir_.string() + "' && " + prefix +
+                                "'" CURVEVIEW_BIN_DIR "/curveview-png' " + args +
                                 " >out.txt 2>err.txt";
         ToolRun r;
         const int status = std::system(cmd.c_str());

@@ -258,9 +258,10 @@ TEST_F(PngTool, ThumbnailsHaveTheLongerSideAskedForAtTheDisplayShape) {
     EXPECT_EQ(At(lines, 50, 40), kBlack);
 }
 
-TEST_F(PngTool, AThumbnailFillsAnEmptyFileInPlaceAndKeepsAnyOther) {
+TEST_F(PngTool, AThumbnailFillsAnEmptyFileInPlaceAndReplacesAnyOther) {
     Write("STRIPES.C91", Stripes());
-    // A file manager may make the file and read the picture through its own descriptor.
+    // A file manager may make the file and read the picture through its own descriptor
+    // (tumbler does): the very file is filled.
     WriteText("empty.png", "");
     struct stat before {};
     ASSERT_EQ(::stat((dir_ / "empty.png").c_str(), &before), 0);
@@ -271,18 +272,24 @@ TEST_F(PngTool, AThumbnailFillsAnEmptyFileInPlaceAndKeepsAnyOther) {
     EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written in place";
     EXPECT_EQ(render::ReadPng((dir_ / "empty.png").string()).width, 32);
 
+    // A file there already (a retry, an old thumbnail) is replaced whole, as thumbnailers
+    // do, with the mode it had; nothing is left beside it.
     WriteText("kept.png", "keep");
+    ASSERT_EQ(::chmod((dir_ / "kept.png").c_str(), 0600), 0);
     r = Tool("--size 32 STRIPES.C91 kept.png");
-    EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("exists (use --force to overwrite it)"), std::string::npos) << r.err;
-    EXPECT_EQ(Slurp(dir_ / "kept.png"), "keep");
-    EXPECT_EQ(Tool("--force --size 32 STRIPES.C91 kept.png").code, 0);
+    EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(render::ReadPng((dir_ / "kept.png").string()).width, 32);
+    ASSERT_EQ(::stat((dir_ / "kept.png").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_EQ(entry.path().filename().string().rfind("kept.png.", 0), std::string::npos)
+            << "a file left beside the thumbnail: " << entry.path();
 
+    // A folder, forced or not, is never replaced; a drawing that cannot be read makes
+    // no file.
     r = Tool("--force --size 32 STRIPES.C91 out");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("out is not an ordinary file"), std::string::npos) << r.err;
-
     r = Tool("--size 32 MISSING.C91 none.png");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("curveview-png: MISSING.C91: no such file"), std::string::npos) << r.err;

@@ -24,24 +24,27 @@ constexpr std::size_t kMostNames = 100; // the viewer's table; later lines are n
 
 } // namespace
 
-void CheckOrdinaryFile(const std::string& path) {
-    std::error_code ec;
-    const auto status = fs::status(path, ec);
-    if (ec || !fs::exists(status)) throw std::runtime_error("no such file");
-    if (!fs::is_regular_file(status)) throw std::runtime_error("not an ordinary file");
+int OpenOrdinaryFile(const std::string& path) {
+    const dos::OpenedFile opened = dos::OpenOrdinaryFile(path);
+    if (opened.fd >= 0) return opened.fd;
+    if (opened.kind != 0) throw std::runtime_error("not an ordinary file");
+    if (opened.error == ENOENT) throw std::runtime_error("no such file");
+    throw std::runtime_error(std::string("cannot open it: ") + std::strerror(opened.error));
+}
+
+std::string DosNameOf(const std::string& linuxName) {
+    std::string dosName = dos::DosNamesOf({linuxName}).front();
+    return dosName.empty() ? linuxName : dosName;
 }
 
 std::vector<std::string> ReadNameList(const std::string& path) {
-    CheckOrdinaryFile(path);
     // The viewer's own reader of text files; its failures end a PC program, here they
     // end on a machine of the reader's own.
     static pc::Machine machine;
     static hosts::HeadlessHost host;
     pc::Attach(machine, host);
     dos::TextFile file;
-    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (file.fd < 0)
-        throw std::runtime_error(std::string("cannot open it: ") + std::strerror(errno));
+    file.fd = OpenOrdinaryFile(path);
     std::vector<std::string> names;
     try {
         // A line is read before the end is tested: an empty file names one empty name.

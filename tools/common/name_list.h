@@ -6,9 +6,15 @@
 
 namespace tools {
 
-// Throws std::runtime_error ("no such file", "not an ordinary file") unless `path`
-// is an ordinary file, or a link to one.
-void CheckOrdinaryFile(const std::string& path);
+// `path` opened for reading, once, when it is an ordinary file or a link to one (a FIFO
+// or a device is never opened, so nothing waits on one): the descriptor. Throws
+// std::runtime_error with the reason ("no such file", "not an ordinary file", ...).
+int OpenOrdinaryFile(const std::string& path);
+
+// The name the viewer sees a Linux file under: itself when DOS could hold it, else its
+// alias; a dot-file, which the viewer never sees, as itself. Its last two characters
+// are the driver and the mode.
+std::string DosNameOf(const std::string& linuxName);
 
 // The names of a name-list file: a line each, 12 characters kept, at most 100 lines, a
 // Ctrl-Z ending the text. Throws std::runtime_error with the reason when it cannot

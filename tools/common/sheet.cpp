@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 namespace tools {
 
@@ -95,7 +96,16 @@ SheetLayout LayOutSheet(std::size_t count, int columns, int tile) {
     l.cellHeight = l.pictureHeight + kLabelGap + 2 * kLineHeight;
     l.width = kSheetGap + l.columns * (tile + kSheetGap);
     const long long height = kSheetGap + static_cast<long long>(rows) * (l.cellHeight + kSheetGap);
-    if (height > 0x7FFFFFFFLL) throw std::runtime_error("too many drawings for one picture");
+    // The PNG format's limit, refused before any drawing is done.
+    constexpr long long kMostRows = 0x7FFFFFFFLL;
+    if (height > kMostRows) {
+        const long long most = (kMostRows - kSheetGap) / (l.cellHeight + kSheetGap) * l.columns;
+        throw std::runtime_error("a sheet of " + std::to_string(count) + " drawings would be " +
+                                 std::to_string(height) +
+                                 " pixels tall, more than a PNG holds (2,147,483,647); at " +
+                                 std::to_string(l.columns) + " columns of tiles " +
+                                 std::to_string(tile) + " wide it holds " + std::to_string(most));
+    }
     l.rows = static_cast<int>(rows);
     l.height = static_cast<int>(height);
     return l;
