@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <iostream>
+#include <new>
 #include <span>
 #include <string>
 
@@ -15,6 +16,8 @@ namespace {
 
 // sysexits' EX_USAGE: apart from the DOS error numbers the program ends with.
 constexpr int kUsageError = 64;
+// The PC's heap overflow, as a run that runs out of memory ends.
+constexpr int kOutOfMemory = 203;
 
 int UsageError(const std::string& error) {
     std::cerr << "curveview: " << error << "\nTry 'curveview --help' for more information.\n";
@@ -42,6 +45,7 @@ int main(int argc, char** argv) {
     }
 
     std::string failure;
+    int status = 1;
     {
         std::string why;
         const auto chosen = hosts::ChooseHost(line.host, app::CurrentFolder(), why);
@@ -53,6 +57,11 @@ int main(int argc, char** argv) {
         gfx::InstallAdapter(machine, line.adapter);
         try {
             return app::RunProgram(machine, *chosen.host);
+        } catch (const std::bad_alloc&) {
+            // Out of memory in a host, outside the program's own run: the status of a
+            // run that runs out, said once the terminal is back.
+            failure = "out of memory";
+            status = kOutOfMemory;
         } catch (const std::exception& e) {
             // A fault of a host, not a way the program ends: said once the host has
             // given the terminal back.
@@ -60,5 +69,5 @@ int main(int argc, char** argv) {
         }
     }
     std::cerr << "curveview: " << failure << '\n';
-    return 1;
+    return status;
 }

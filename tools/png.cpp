@@ -394,7 +394,6 @@ void WriteThumbnail(const std::string& path, std::span<const std::uint8_t> bytes
             if (n < 0) fail(errno);
             done += static_cast<std::size_t>(n);
         }
-        if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) fail(errno);
     }
     if (::close(fd) != 0) throw Failure{"cannot write " + path + ": " + std::strerror(errno)};
 }
