@@ -193,8 +193,8 @@ void PaletteRowWriter::Finish() {
     if (std::fclose(file) != 0 && err == 0) err = errno;
     if (err != 0) Fail(s.path, err);
     if (std::rename(s.temp.c_str(), s.path.c_str()) != 0) Fail(s.path, errno);
-    s.temp.clear();
     s.guard.reset();
+    s.temp.clear();
 }
 
 } // namespace render
