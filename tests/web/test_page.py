@@ -463,24 +463,37 @@ class PhoneTest(PageCase):
                     keys: Array.from(document.querySelectorAll('#keys button')).map(b =>
                         Object.assign(box(b), {label: b.getAttribute('aria-label')}))}; })()""")
 
-    def test_the_screen_and_the_keys_fit_and_the_taps_run_the_program(self):
-        b = self.browser
+    def assertFits(self, width, height, label):
+        """The whole screen in view, and every key below it, in view and big enough
+        for a finger; the screen as wide as the phone, or as tall as the room left."""
+        self.assertSharpAndFourByThree(label)  # first: it waits for the canvas to fit
         boxes = self.boxes()
         view, screen = boxes["view"], boxes["screen"]
-        self.assertEqual((view["w"], view["h"]), (390, 844))
+        self.assertEqual((view["w"], view["h"]), (width, height))
         self.assertTrue(set(TOUCH_KEYS.values()) <= {k["label"] for k in boxes["keys"]},
                         boxes["keys"])
-        # The whole screen in view, as wide as the phone, and every key below it, in
-        # view and big enough for a finger.
         self.assertTrue(screen["x"] >= 0 and screen["y"] >= 0 and
-                        screen["x"] + screen["w"] <= view["w"] + 0.5, screen)
-        self.assertGreaterEqual(screen["w"], view["w"] - 1, screen)
+                        screen["x"] + screen["w"] <= view["w"] + 0.5, "%s: %s" % (label, screen))
         for k in boxes["keys"]:
-            self.assertGreaterEqual(k["y"], screen["y"] + screen["h"] - 0.5, k)
-            self.assertLessEqual(k["y"] + k["h"], view["h"] + 0.5, k)
-            self.assertGreaterEqual(k["h"], 44, k)
-        self.assertSharpAndFourByThree("the phone")
+            self.assertGreaterEqual(k["y"], screen["y"] + screen["h"] - 0.5, "%s: %s" % (label, k))
+            self.assertLessEqual(k["y"] + k["h"], view["h"] + 0.5, "%s: %s" % (label, k))
+            self.assertGreaterEqual(k["h"], 44, "%s: %s" % (label, k))
+        return screen
+
+    def test_the_screen_and_the_keys_fit_and_the_taps_run_the_program(self):
+        b = self.browser
+        screen = self.assertFits(390, 844, "the phone")
+        self.assertGreaterEqual(screen["w"], 389, screen)
         self.shoot("web-phone-prompt.png")
+        # With the device's keyboard up, the page has some 480 pixels of height left.
+        try:
+            b.call("Emulation.setDeviceMetricsOverride", width=390, height=480,
+                   deviceScaleFactor=2, mobile=True)
+            self.assertFits(390, 480, "the phone with its keyboard up")
+            self.shoot("web-phone-keyboard-up.png")
+        finally:
+            b.call("Emulation.setDeviceMetricsOverride", width=390, height=844,
+                   deviceScaleFactor=2, mobile=True)
 
         # The samples' run by taps and the device's own keyboard: the typed name goes
         # in through the typing field (an input event, as a virtual keyboard makes it),
