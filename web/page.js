@@ -269,10 +269,11 @@
   typer.addEventListener("focus", () => document.body.classList.add("typing"));
   typer.addEventListener("blur", () => document.body.classList.remove("typing"));
   typer.addEventListener("keydown", (e) => {
-    // A keyboard's named keys (Enter, the arrows, Backspace on most) come as keys; a
-    // virtual keyboard's letters come as input below ("Unidentified", "Process").
-    if (e.isComposing || e.key.length === 1 || e.key === "Unidentified" || e.key === "Process")
-      return;
+    // A keyboard's named keys (Enter, the arrows, Backspace on most) and Ctrl or Alt
+    // with a letter come as keys; a virtual keyboard's letters come as input below
+    // ("Unidentified", "Process").
+    const text = e.key.length === 1 && (!(e.ctrlKey || e.altKey) || e.getModifierState("AltGraph"));
+    if (e.isComposing || text || e.key === "Unidentified" || e.key === "Process") return;
     if (sendKey(e.key, e.code, modifiers(e), e.timeStamp || performance.now())) e.preventDefault();
   });
   function typeText(text) {

@@ -241,6 +241,9 @@ class PageTest(PageCase):
     def test_screens_match_the_headless_hosts(self):
         want = self.expected(self.samples, VIEWER_STEPS)
         self.assertEqual(len(want), len(VIEWER_STEPS) + 1)
+        # The samples on the drive, without the sample maker's hidden record.
+        self.assertNotIn(".curveview-samples", self.drive("/ESEMPI"))
+        self.assertIn("ELLISSE.C92", self.drive("/ESEMPI"))
         self.assertIn(VIEWER_SAYS[0], self.page.text())
         self.assertShows(want[0], "the directory prompt")
         for i, step in enumerate(VIEWER_STEPS, start=1):
