@@ -41,6 +41,7 @@
   let stopping = false;
   let folder = kSamples;
   let leftOut = 0; // files of the user's folder too large to take
+  let leftTwice = 0; // files of a name already taken (files picked from several folders)
   let ready = false; // the module runs and the drive is there
 
   // Figures for bench/web_page.py: when the first picture was drawn, and for each
@@ -122,6 +123,7 @@
         ? "Drive C: holds the samples (C:\\ESEMPI\\). Open or drop drawings or a folder of your own."
         : "Your folder is C:\\DISEGNI\\ (read only). Nothing leaves this browser.";
     if (leftOut) text += " " + leftOut + " file(s) too large were left out.";
+    if (leftTwice) text += " " + leftTwice + " file(s) of a name already taken were left out.";
     return text;
   }
 
@@ -324,6 +326,18 @@
     const files = [];
     let total = 0;
     let left = 0;
+    let twice = 0;
+    // Each path once, as a file or as a folder (two files of one name come from
+    // several folders, or from two drops of one folder): the first one stays.
+    const taken = new Map();
+    const free = (parts) => {
+      let path = "";
+      for (const p of parts.slice(0, -1)) {
+        path += "/" + p;
+        if (taken.get(path) === "file") return false;
+      }
+      return !taken.has(path + "/" + parts[parts.length - 1]);
+    };
     for (const entry of entries) {
       const parts = entry.parts;
       if (!parts.length || parts.some((p) => !p || p === "." || p === ".." || p.includes("/")))
@@ -333,6 +347,13 @@
         left++;
         continue;
       }
+      if (!free(parts)) {
+        twice++;
+        continue;
+      }
+      let path = "";
+      for (const p of parts.slice(0, -1)) taken.set((path += "/" + p), "dir");
+      taken.set(path + "/" + parts[parts.length - 1], "file");
       files.push({ parts, bytes: new Uint8Array(await entry.file.arrayBuffer()) });
       total += entry.file.size;
     }
@@ -357,6 +378,7 @@
     for (const d of dirs.reverse()) FS.chmod(d, 0o555);
     folder = kDrawings;
     leftOut = left;
+    leftTwice = twice;
     if (running) {
       stopping = true;
       _cv_stop();

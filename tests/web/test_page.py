@@ -356,16 +356,23 @@ class PageTest(PageCase):
         os.makedirs(here, exist_ok=True)
         os.makedirs(there, exist_ok=True)
         paths = [os.path.join(here, "PROVA.C92"), os.path.join(there, "SECONDA.C92"),
-                 os.path.join(there, "DUE.FIL")]
+                 os.path.join(there, "DUE.FIL"), os.path.join(there, "PROVA.C92")]
         for path in paths[:2]:
             with open(path, "wb") as f:
                 f.write(fixture_drawing())
         with open(paths[2], "wb") as f:
             f.write(b"PROVA.C92\r\nSECONDA.C92\r\n")
+        # A second file of the same name, from the other folder: the first one stays.
+        with open(paths[3], "wb") as f:
+            f.write(b"\0" * 10)
         before = self.browser.eval("curveview.stats.sleeps")
         self.assertEqual(self.choose_files("#openFiles", paths), "selectMultiple")
         self.page.settle(before)
         self.assertEqual(self.drive(), ["DUE.FIL", "PROVA.C92", "SECONDA.C92"])
+        self.assertEqual(self.browser.eval("FS.stat('/DISEGNI/PROVA.C92').size"),
+                         len(fixture_drawing()))
+        self.assertIn("1 file(s) of a name already taken were left out",
+                      self.browser.eval("document.getElementById('status').textContent"))
         # The name-list shows both drawings, one after the other.
         for step in ["enter", "enter", "text:DUE.FIL", "enter"]:
             self.page.settle(self.page.step(step))
