@@ -203,13 +203,13 @@ class PageCase(unittest.TestCase):
             self.browser.screenshot(os.path.join(ARGS.shots, name))
 
 
-    def choose_files(self, button, paths):
-        """A click on the page's button `button`; the file chooser it opens (its
-        mode, "selectMultiple" for several files) gets `paths`."""
+    def choose_files(self, button, paths, tap=False):
+        """A click (or a tap) on the page's button `button`; the file chooser it opens
+        (its mode, "selectMultiple" for several files) gets `paths`."""
         self.browser.call("Page.setInterceptFileChooserDialog", enabled=True)
         try:
             self.browser.events.clear()
-            self.browser.click(button)
+            (self.browser.tap if tap else self.browser.click)(button)
             chooser = self.browser.wait_event("Page.fileChooserOpened")
             self.browser.call("DOM.setFileInputFiles", files=paths,
                               backendNodeId=chooser["backendNodeId"])
@@ -537,6 +537,17 @@ class PhoneTest(PageCase):
         # Esc ends the run.
         b.tap("#keys button[aria-label='Esc']")
         b.wait_for("!curveview.running()", what="the end of the run")
+        # Files, picked with a finger, start a new run on them.
+        mine = os.path.join(self.tmp.name, "phone")
+        os.makedirs(mine, exist_ok=True)
+        with open(os.path.join(mine, "PROVA.C92"), "wb") as f:
+            f.write(fixture_drawing())
+        before = b.eval("curveview.stats.sleeps")
+        self.assertEqual(self.choose_files("#openFiles", [os.path.join(mine, "PROVA.C92")],
+                                           tap=True), "selectMultiple")
+        self.page.settle(before)
+        self.assertEqual(self.drive(), ["PROVA.C92"])
+        self.assertIn("Specifica in quale drive", self.page.text())
 
 
 class OneFileTest(PageCase):
