@@ -254,15 +254,22 @@
     sendKey(key, key === "#" ? "" : key, 0, performance.now());
   }
   for (const button of keysBar.querySelectorAll("button")) {
-    // On the touch itself, and without taking the focus (the device's keyboard stays up);
-    // the click that follows a touch does not come, so a mouse or a screen reader's
-    // activation goes by the click.
+    // A key goes on the touch itself, without taking the focus (the device's keyboard
+    // stays up). "Type a name" goes when the finger lifts: a browser brings up its
+    // keyboard only for a focus that a user's gesture gave, and a touch's start is
+    // none. The click that follows a touch does not come, so a mouse or a screen
+    // reader's activation goes by the click.
+    const onLift = button.id === "type";
     button.addEventListener("touchstart", (e) => {
       e.preventDefault();
       button.classList.add("down");
-      pressButton(button);
+      if (!onLift) pressButton(button);
     });
-    button.addEventListener("touchend", () => button.classList.remove("down"));
+    button.addEventListener("touchend", (e) => {
+      e.preventDefault();
+      button.classList.remove("down");
+      if (onLift) pressButton(button);
+    });
     button.addEventListener("touchcancel", () => button.classList.remove("down"));
     button.addEventListener("mousedown", (e) => e.preventDefault());
     button.addEventListener("click", () => pressButton(button));
