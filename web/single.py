@@ -64,6 +64,9 @@ def main():
     # Inside <script> the text ends at "</script"; "<!--" changes how it is read.
     if re.search(r"</script|<!--", script, re.I):
         sys.exit("single.py: curveview.js holds </script or <!--; it cannot go inside the page")
+    # The page reads the text back for its hash to match: a parser turns CR into LF.
+    if "\r" in script:
+        sys.exit("single.py: curveview.js holds a carriage return")
 
     csp = ("default-src 'none'; script-src %s %s 'wasm-unsafe-eval'; "
            "style-src 'unsafe-inline'; img-src data: blob:" % (sha256_source(BOOT), sha256_source(script)))
