@@ -566,8 +566,10 @@ class OneFileTest(PageCase):
     def test_runs_from_disk_with_no_server(self):
         self.assertNotIn("serve", self.browser.eval("document.getElementById('status').textContent"))
         # To a drawing, every screen as the headless host shows it.
-        self.assertRunShows(self.samples, ["enter", "down", "enter", "text:ELLISSE.C92", "enter"],
-                            "the one-file page")
+        self.assertRunShows(self.samples, ["enter", "enter", "text:ELLISSE.C92", "enter"],
+                            "the one-file page", {2: "Inserisci il nome del disegno"})
+        on, _ = self.page.pictures()
+        self.assertEqual(on.size, (640, 480), "VGA's high mode, the drawing's")
         self.assertEqual(self.browser.requests, [self.url])
 
 
