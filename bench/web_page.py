@@ -112,6 +112,9 @@ def main():
     row("The same, uncompressed (KB)", "%.0f + %.0f" % (js / 1024, wasm / 1024), "")
     row("curveview.data: fonts and samples (KB; gzip -9)", "%.0f; %.0f" % (data / 1024, data_gz / 1024),
         "")
+    if os.path.exists(os.path.join(page, "curveview.html")):
+        single, _ = size("curveview.html")
+        row("curveview.html, the one-file page (KB)", "%.0f" % (single / 1024), "<= 1536")
 
 
 if __name__ == "__main__":

@@ -20,7 +20,11 @@
   const endText = document.getElementById("endText");
   const again = document.getElementById("again");
   const folderInput = document.getElementById("folder");
+  const filesInput = document.getElementById("files");
   const openButton = document.getElementById("open");
+  const openFilesButton = document.getElementById("openFiles");
+  const keysBar = document.getElementById("keys");
+  const typer = document.getElementById("typer");
 
   // The two phases of the last picture (the second only while a cursor blinks), each
   // on a canvas of the picture's own size.
@@ -37,6 +41,7 @@
   let stopping = false;
   let folder = kSamples;
   let leftOut = 0; // files of the user's folder too large to take
+  let leftTwice = 0; // files of a name already taken (files picked from several folders)
   let ready = false; // the module runs and the drive is there
 
   // Figures for bench/web_page.py: when the first picture was drawn, and for each
@@ -115,9 +120,10 @@
   function statusText() {
     let text =
       folder === kSamples
-        ? "Drive C: holds the sample drawings (C:\\ESEMPI\\). Open or drop a folder of your own."
+        ? "Drive C: holds the samples (C:\\ESEMPI\\). Open or drop drawings or a folder of your own."
         : "Your folder is C:\\DISEGNI\\ (read only). Nothing leaves this browser.";
     if (leftOut) text += " " + leftOut + " file(s) too large were left out.";
+    if (leftTwice) text += " " + leftTwice + " file(s) of a name already taken were left out.";
     return text;
   }
 
@@ -206,17 +212,98 @@
     }
   }
 
-  document.addEventListener("keydown", (e) => {
-    if (!running) return;
-    // The page's own buttons keep their keys.
-    const t = e.target;
-    if (t && (t.tagName === "BUTTON" || t.tagName === "INPUT")) return;
-    const at = e.timeStamp || performance.now(); // when the key came, not when it was handled
-    const taken = withString(e.key, (k) => withString(e.code, (c) => _cv_key(k, c, modifiers(e))));
-    if (!taken) return;
-    e.preventDefault();
+  // One key to the PC; false when it is none of the PC's keys.
+  function sendKey(key, code, mods, at) {
+    if (!running) return false;
+    const taken = withString(key, (k) => withString(code, (c) => _cv_key(k, c, mods)));
+    if (!taken) return false;
     if (keyAt < 0) keyAt = at;
     poke();
+    return true;
+  }
+
+  document.addEventListener("keydown", (e) => {
+    // The page's own buttons and the typing field keep their keys.
+    const t = e.target;
+    if (t && (t.tagName === "BUTTON" || t.tagName === "INPUT")) return;
+    // e.timeStamp: when the key came, not when it was handled.
+    if (sendKey(e.key, e.code, modifiers(e), e.timeStamp || performance.now())) e.preventDefault();
+  });
+
+  // A touch screen's keys: the buttons under the screen, and the device's own keyboard
+  // through a field that passes on what is typed into it and keeps nothing.
+  function showTouchKeys() {
+    document.body.classList.add("touch");
+  }
+  if (navigator.maxTouchPoints > 0 || (window.matchMedia && matchMedia("(pointer: coarse)").matches))
+    showTouchKeys();
+  window.addEventListener("touchstart", showTouchKeys, { passive: true, capture: true });
+
+  function pressButton(button) {
+    if (button.id === "type") {
+      if (document.activeElement === typer) {
+        typer.blur();
+        canvas.focus();
+      } else {
+        typer.focus();
+        clearTyper();
+      }
+      return;
+    }
+    const key = button.dataset.key;
+    sendKey(key, key === "#" ? "" : key, 0, performance.now());
+  }
+  for (const button of keysBar.querySelectorAll("button")) {
+    // A key goes on the touch itself, without taking the focus (the device's keyboard
+    // stays up). "Type a name" goes when the finger lifts: a browser brings up its
+    // keyboard only for a focus that a user's gesture gave, and a touch's start is
+    // none. The click that follows a touch does not come, so a mouse or a screen
+    // reader's activation goes by the click.
+    const onLift = button.id === "type";
+    button.addEventListener("touchstart", (e) => {
+      e.preventDefault();
+      button.classList.add("down");
+      if (!onLift) pressButton(button);
+    });
+    button.addEventListener("touchend", (e) => {
+      e.preventDefault();
+      button.classList.remove("down");
+      if (onLift) pressButton(button);
+    });
+    button.addEventListener("touchcancel", () => button.classList.remove("down"));
+    button.addEventListener("mousedown", (e) => e.preventDefault());
+    button.addEventListener("click", () => pressButton(button));
+  }
+
+  typer.addEventListener("focus", () => document.body.classList.add("typing"));
+  typer.addEventListener("blur", () => document.body.classList.remove("typing"));
+  typer.addEventListener("keydown", (e) => {
+    // A keyboard's named keys (Enter, the arrows, Backspace on most) and Ctrl or Alt
+    // with a letter come as keys; a virtual keyboard's letters come as input below
+    // ("Unidentified", "Process").
+    const text = e.key.length === 1 && (!(e.ctrlKey || e.altKey) || e.getModifierState("AltGraph"));
+    if (e.isComposing || text || e.key === "Unidentified" || e.key === "Process") return;
+    if (sendKey(e.key, e.code, modifiers(e), e.timeStamp || performance.now())) e.preventDefault();
+  });
+  function typeText(text) {
+    for (const ch of text) sendKey(ch, "", 0, performance.now());
+  }
+  // The field holds one blank, so that a virtual keyboard's Backspace always has
+  // something to take, and an input event tells it.
+  function clearTyper() {
+    typer.value = " ";
+    typer.setSelectionRange(1, 1);
+  }
+  typer.addEventListener("input", (e) => {
+    if (e.isComposing) return; // a word still being composed comes whole at its end
+    if (e.inputType === "deleteContentBackward") sendKey("Backspace", "Backspace", 0, performance.now());
+    else if (e.inputType === "insertLineBreak") sendKey("Enter", "Enter", 0, performance.now());
+    else typeText(e.data != null ? e.data : typer.value.replace(/^ /, ""));
+    clearTyper();
+  });
+  typer.addEventListener("compositionend", (e) => {
+    typeText(e.data || "");
+    clearTyper();
   });
 
   // Drive C: gets the user's folder as C:\DISEGNI\, read only; the run in progress
@@ -234,20 +321,46 @@
     FSo.rmdir(path);
   }
 
-  // entries: [{path: "sub/NAME.C92", file: File}], paths relative to the folder. The
-  // files are read first, so that the drive changes in one step.
+  // A hidden file or folder (".curveview-samples", ".git") is the user's tools' own,
+  // not a drawing: it stays off the drive.
+  const hidden = (name) => name.startsWith(".");
+
+  // entries: [{parts: ["sub", "NAME.C92"], file: File}], the path inside the folder
+  // name by name (a name may hold any character but "/", a "\" too). The files are
+  // read first, so that the drive changes in one step.
   async function putFolder(entries) {
     if (!ready) return; // the drive is not there yet
     const files = [];
     let total = 0;
     let left = 0;
+    let twice = 0;
+    // Each path once, as a file or as a folder (two files of one name come from
+    // several folders, or from two drops of one folder): the first one stays.
+    const taken = new Map();
+    const free = (parts) => {
+      let path = "";
+      for (const p of parts.slice(0, -1)) {
+        path += "/" + p;
+        if (taken.get(path) === "file") return false;
+      }
+      return !taken.has(path + "/" + parts[parts.length - 1]);
+    };
     for (const entry of entries) {
-      const parts = entry.path.split("/").filter((p) => p && p !== "." && p !== "..");
-      if (!parts.length) continue;
+      const parts = entry.parts;
+      if (!parts.length || parts.some((p) => !p || p === "." || p === ".." || p.includes("/")))
+        continue;
+      if (parts.some(hidden)) continue;
       if (entry.file.size > kLargestFile || total + entry.file.size > kLargestFolder) {
         left++;
         continue;
       }
+      if (!free(parts)) {
+        twice++;
+        continue;
+      }
+      let path = "";
+      for (const p of parts.slice(0, -1)) taken.set((path += "/" + p), "dir");
+      taken.set(path + "/" + parts[parts.length - 1], "file");
       files.push({ parts, bytes: new Uint8Array(await entry.file.arrayBuffer()) });
       total += entry.file.size;
     }
@@ -272,6 +385,7 @@
     for (const d of dirs.reverse()) FS.chmod(d, 0o555);
     folder = kDrawings;
     leftOut = left;
+    leftTwice = twice;
     if (running) {
       stopping = true;
       _cv_stop();
@@ -281,21 +395,77 @@
     }
   }
 
+  // A file of the folder input: webkitRelativePath starts with the chosen folder's own
+  // name and shows a "\" of a name as "/", so the file's last name is its own name.
+  function pickedEntry(f) {
+    const rel = f.webkitRelativePath || f.name;
+    const asShown = f.name.replace(/\\/g, "/");
+    let dirs = rel.endsWith(asShown) ? rel.slice(0, rel.length - asShown.length) : "";
+    dirs = dirs.split("/").filter((p) => p);
+    return { parts: [...dirs.slice(1), f.name], file: f };
+  }
+
   folderInput.addEventListener("change", () => {
-    const files = Array.from(folderInput.files);
-    // webkitRelativePath starts with the chosen folder's own name.
-    const entries = files.map((f) => {
-      const rel = f.webkitRelativePath || f.name;
-      const slash = rel.indexOf("/");
-      return { path: slash >= 0 ? rel.slice(slash + 1) : rel, file: f };
-    });
+    const entries = Array.from(folderInput.files).map(pickedEntry);
     folderInput.value = "";
     if (entries.length) putFolder(entries);
     canvas.focus();
   });
+  filesInput.addEventListener("change", () => {
+    const entries = Array.from(filesInput.files).map((f) => ({ parts: [f.name], file: f }));
+    filesInput.value = "";
+    if (entries.length) putFolder(entries);
+    canvas.focus();
+  });
+
+  // A folder through the File System Access API, read only: the browser asks to let
+  // the page view the folder, not to upload its files, and the walk passes over the
+  // hidden folders without going into them.
+  async function walkHandle(dir, prefix, out) {
+    // (No for-await: the build's script minifier does not read it.)
+    const it = dir.entries();
+    for (;;) {
+      const step = await it.next();
+      if (step.done) break;
+      const [name, handle] = step.value;
+      if (hidden(name)) continue;
+      if (handle.kind === "file") out.push({ parts: [...prefix, name], file: await handle.getFile() });
+      else if (handle.kind === "directory") await walkHandle(handle, [...prefix, name], out);
+    }
+  }
+
+  async function pickFolder() {
+    if (!window.showDirectoryPicker) {
+      folderInput.click();
+      return;
+    }
+    let dir;
+    try {
+      dir = await window.showDirectoryPicker({ id: "curveview", mode: "read" });
+    } catch (e) {
+      if (e && e.name === "AbortError") return; // the user closed the picker
+      // Refused here (a frame, a policy): the input still picks a folder.
+      folderInput.click();
+      return;
+    }
+    const out = [];
+    try {
+      await walkHandle(dir, [], out);
+    } catch (e) {
+      status.textContent = "The folder could not be read: " + ((e && e.message) || e);
+      return;
+    }
+    if (out.length) putFolder(out);
+    else status.textContent = "That folder holds no files.";
+  }
+
   openButton.addEventListener("click", () => {
-    folderInput.click();
+    pickFolder();
     canvas.focus(); // the keys stay the PC's, whether a folder comes or not
+  });
+  openFilesButton.addEventListener("click", () => {
+    filesInput.click();
+    canvas.focus();
   });
   again.addEventListener("click", startRun);
 
@@ -319,10 +489,11 @@
   }
 
   async function walk(entry, prefix, out) {
-    if (entry.isFile) out.push({ path: prefix + entry.name, file: await fileOf(entry) });
+    if (hidden(entry.name)) return;
+    if (entry.isFile) out.push({ parts: [...prefix, entry.name], file: await fileOf(entry) });
     else if (entry.isDirectory)
       for (const child of await readAll(entry.createReader()))
-        await walk(child, prefix + entry.name + "/", out);
+        await walk(child, [...prefix, entry.name], out);
   }
 
   stage.addEventListener("dragover", (e) => {
@@ -339,11 +510,12 @@
     const out = [];
     if (items.length === 1 && items[0].isDirectory) {
       // One folder dropped: its contents are the drive's folder.
-      for (const child of await readAll(items[0].createReader())) await walk(child, "", out);
+      for (const child of await readAll(items[0].createReader())) await walk(child, [], out);
     } else if (items.length) {
-      for (const item of items) await walk(item, "", out);
+      // Files, or files and folders: each where it was dropped.
+      for (const item of items) await walk(item, [], out);
     } else {
-      for (const f of Array.from(e.dataTransfer.files || [])) out.push({ path: f.name, file: f });
+      for (const f of Array.from(e.dataTransfer.files || [])) out.push({ parts: [f.name], file: f });
     }
     if (out.length) putFolder(out);
     canvas.focus();
@@ -389,7 +561,8 @@
     canvas.focus();
   };
   Module.onAbort = (what) => failed(String(what));
-  if (location.protocol === "file:")
+  // The one-file page brings its module along; the page of several files fetches it.
+  if (location.protocol === "file:" && !Module.wasmBinary)
     status.textContent =
-      "Browsers do not run this page from a file: serve its folder (./scripts/web --serve).";
+      "Browsers do not run this page from a file: serve its folder (./scripts/web --serve), or take the one-file page (curveview.html).";
 })();

@@ -162,8 +162,9 @@ PsfFont ParsePsf(std::span<const std::uint8_t> d, const std::string& what) {
 }
 
 PsfFont LoadPsfFile(const std::string& path) {
-    // gzread passes plain files through unchanged, so both forms load.
-    std::unique_ptr<gzFile_s, int (*)(gzFile)> gz(gzopen(path.c_str(), "rb"), gzclose);
+    // gzread passes plain files through unchanged, so both forms load. gzclose_r, not
+    // gzclose, which would link in the whole of deflate for a file only read.
+    std::unique_ptr<gzFile_s, int (*)(gzFile)> gz(gzopen(path.c_str(), "rb"), gzclose_r);
     if (!gz) throw std::runtime_error("cannot open font file " + path);
     std::vector<std::uint8_t> data;
     std::uint8_t buf[16384];

@@ -111,6 +111,9 @@ void WebHost::Finish(pc::Machine& m, int exitCode, const char* report) {
     shown_ = &m;
     typed_.clear();
     ctrlBreak_ = false;
+    // The PC is back at DOS, whose cursor shows: the last screen keeps it blinking,
+    // even where the program had hidden it (an end in the menu).
+    m.screen.cursorShape &= static_cast<std::uint16_t>(~0x2000u);
     Present(m.screen);
     cv_finished(exitCode, report ? report : "");
 }

@@ -108,6 +108,37 @@ class Browser:
             finally:
                 self.ws.settimeout(30)
 
+    def wait_event(self, method, timeout=10):
+        """The first event named `method` taken in since `events` was last cleared,
+        waiting up to `timeout` seconds for it."""
+        deadline = time.monotonic() + timeout
+        while True:
+            for message in self.events:
+                if message.get("method") == method:
+                    return message["params"]
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError("timed out waiting for the event " + method)
+            self.pump(min(left, 0.1))
+
+    def centre(self, selector):
+        """The middle of the element `selector` in CSS pixels of the viewport."""
+        box = self.eval("(() => { const r = document.querySelector(%s).getBoundingClientRect();"
+                        " return [r.x + r.width / 2, r.y + r.height / 2]; })()" % json.dumps(selector))
+        return box[0], box[1]
+
+    def click(self, selector):
+        """A mouse click in the middle of `selector`, as the user makes it."""
+        x, y = self.centre(selector)
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+
+    def tap(self, selector):
+        """A finger's tap in the middle of `selector` (touch emulation on)."""
+        x, y = self.centre(selector)
+        self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
     def eval(self, expression):
         result = self.call("Runtime.evaluate", expression=expression, returnByValue=True,
                            awaitPromise=True)

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The viewer's web page in headless Chromium: the screens it shows against the
-headless host's pictures of the same screens, the keys, a folder put in through the
-picker, the ends of a run, and no request to any address but the page's own.
+headless host's pictures of the same screens, the keys, folders and files put in
+through the pickers and by dropping, the ends of a run, the page on a phone with its
+touch keys, the one-file page opened from disk, and no request to any address but the
+page's own.
 
     test_page.py --page build-web --bin NATIVE/bin [--shots DIR]
 
@@ -11,12 +13,15 @@ writing its picture at every key wait). Prints "N passed, N failed" last.
 
 import argparse
 import base64
+import json
 import os
+import shutil
 import struct
 import subprocess
 import sys
 import tempfile
 import unittest
+import urllib.request
 
 from PIL import Image
 
@@ -76,9 +81,12 @@ class Page:
         self.b = browser
         self.origin = origin
 
-    def load(self):
+    def load(self, url=None):
+        """The page of the server, or the page at `url`; only its own files may be
+        asked for."""
         self.b.requests.clear()
-        self.b.call("Page.navigate", url=self.origin + "/index.html")
+        self.own = url or self.origin + "/"
+        self.b.call("Page.navigate", url=url or self.origin + "/index.html")
         self.b.wait_for("window.curveview && curveview.asleep() && curveview.stats.sleeps > 0",
                         what="the directory prompt")
 
@@ -111,10 +119,12 @@ class Page:
 
     def foreign_requests(self):
         return [u for u in self.b.requests
-                if not (u.startswith(self.origin + "/") or u.startswith("data:"))]
+                if not (u.startswith(self.own) or u.startswith("data:"))]
 
 
-class PageTest(unittest.TestCase):
+class PageCase(unittest.TestCase):
+    """A browser with the page, and what the tests look at in it."""
+
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory(prefix="CVW")
@@ -192,9 +202,48 @@ class PageTest(unittest.TestCase):
             os.makedirs(ARGS.shots, exist_ok=True)
             self.browser.screenshot(os.path.join(ARGS.shots, name))
 
+
+    def choose_files(self, button, paths, tap=False):
+        """A click (or a tap) on the page's button `button`; the file chooser it opens
+        (its mode, "selectMultiple" for several files) gets `paths`."""
+        self.browser.call("Page.setInterceptFileChooserDialog", enabled=True)
+        try:
+            self.browser.events.clear()
+            (self.browser.tap if tap else self.browser.click)(button)
+            chooser = self.browser.wait_event("Page.fileChooserOpened")
+            self.browser.call("DOM.setFileInputFiles", files=paths,
+                              backendNodeId=chooser["backendNodeId"])
+        finally:
+            self.browser.call("Page.setInterceptFileChooserDialog", enabled=False)
+        return chooser["mode"]
+
+    def drive(self, path="/DISEGNI"):
+        """The names under `path` on the drive, folders with a "/" after them."""
+        return sorted(self.browser.eval("""(function walk(p) {
+            return FS.readdir(p).filter(n => n !== '.' && n !== '..').flatMap(n =>
+                FS.isDir(FS.stat(p + '/' + n).mode) ? [n + '/', ...walk(p + '/' + n).map(c => n + '/' + c)]
+                                                   : [n]); })(%s)""" % json.dumps(path)))
+
+    def assertRunShows(self, folder, steps, label, says=None, done=()):
+        """The run on the page, key step by key step, against window_expect's run of
+        the same steps in `folder`, after the steps `done` already taken; says:
+        {step number: text on the screen then}."""
+        want = self.expected(folder, list(done) + steps)[len(done):]
+        for i, step in enumerate(steps, start=1):
+            self.page.settle(self.page.step(step))
+            if says and i in says:
+                self.assertIn(says[i], self.page.text(), "%s, after step %d (%s)" % (label, i, step))
+            self.assertShows(want[i], "%s, after step %d (%s)" % (label, i, step))
+
+class PageTest(PageCase):
+    """The page in a desktop browser's window."""
+
     def test_screens_match_the_headless_hosts(self):
         want = self.expected(self.samples, VIEWER_STEPS)
         self.assertEqual(len(want), len(VIEWER_STEPS) + 1)
+        # The samples on the drive, without the sample maker's hidden record.
+        self.assertNotIn(".curveview-samples", self.drive("/ESEMPI"))
+        self.assertIn("ELLISSE.C92", self.drive("/ESEMPI"))
         self.assertIn(VIEWER_SAYS[0], self.page.text())
         self.assertShows(want[0], "the directory prompt")
         for i, step in enumerate(VIEWER_STEPS, start=1):
@@ -217,38 +266,123 @@ class PageTest(unittest.TestCase):
         line = [row for row in self.page.text().splitlines() if "Specifica" in row][0]
         self.assertTrue(line.endswith(": àèéìòù"), repr(line))
 
-    def test_a_folder_from_the_picker_is_the_new_drive(self):
+    def test_a_folder_from_the_input_is_the_new_drive(self):
+        # Where the browser has no read-only folder picker: the folder input. Hidden
+        # files and folders stay off the drive; a "\\" is part of a file's name.
         folder = os.path.join(self.tmp.name, "my drawings")
-        os.makedirs(os.path.join(folder, "older"))
-        with open(os.path.join(folder, "PROVA.C92"), "wb") as f:
-            f.write(fixture_drawing())
-        with open(os.path.join(folder, "older", "ALTRA.C92"), "wb") as f:
-            f.write(fixture_drawing())
+        for sub in ("older", ".git"):
+            os.makedirs(os.path.join(folder, sub))
+        for name in ("PROVA.C92", os.path.join("older", "ALTRA.C92"), "a\\b.B92",
+                     os.path.join(".git", "X.C92"), ".curveview-samples"):
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(fixture_drawing())
         # At the menu of the samples' run: the folder ends it and a new run starts in it.
         self.page.settle(self.page.step("enter"))
         before = self.browser.eval("curveview.stats.sleeps")
-        doc = self.browser.call("DOM.getDocument")
-        node = self.browser.call("DOM.querySelector", nodeId=doc["root"]["nodeId"],
-                                 selector="#folder")["nodeId"]
-        self.browser.call("DOM.setFileInputFiles", nodeId=node, files=[folder])
+        self.browser.eval("window.showDirectoryPicker = undefined, true")
+        self.assertEqual(self.choose_files("#open", [folder]), "selectMultiple")
         self.page.settle(before)
         self.assertIn("Specifica in quale drive", self.page.text())
         self.assertIn("C:\\DISEGNI\\", self.browser.eval("document.getElementById('status').textContent"))
+        self.assertEqual(self.drive(), ["PROVA.C92", "a\\b.B92", "older/", "older/ALTRA.C92"])
         # Read only, and the subfolder kept.
         modes = self.browser.eval("[FS.stat('/DISEGNI/PROVA.C92').mode, FS.stat('/DISEGNI').mode,"
                                   " FS.stat('/DISEGNI/older/ALTRA.C92').mode]")
         for mode in modes:
             self.assertEqual(mode & 0o222, 0, oct(mode))
 
-        # The conic listing, then the drawing.
+        # The conic listing, then the drawing; the cubic listing shows the drawing
+        # named with a "\\" under its alias, and the alias shows it.
         steps = ["enter", "up", "left", "enter", "down", "right", "enter", "text:PROVA.C92",
-                 "enter"]
-        want = self.expected(folder, steps)
-        for i, step in enumerate(steps, start=1):
+                 "enter", "enter", "up", "enter"]
+        self.assertRunShows(folder, steps, "the folder from the input",
+                            {4: "PROVA.C92", 12: "Ecco le cubiche"})
+        # The header's line, then the names.
+        listing = self.page.text().split("Ecco le cubiche")[1].split("\n", 1)[1].split()
+        self.assertEqual(len(listing), 1, listing)
+        alias = listing[0]
+        self.assertRegex(alias, r"^[A-Z0-9_~]{1,8}\.B92$")
+        self.assertRunShows(folder, ["down", "enter", "text:" + alias, "enter"],
+                            "the alias of a\\b.B92", done=steps)
+        on, _ = self.page.pictures()
+        self.assertEqual(on.getpixel((16 * 3 + 1, 12 * 3 + 1)), (255, 255, 255),
+                         "the fixture's white block")
+
+    def test_a_folder_from_the_directory_picker_is_the_new_drive(self):
+        # Where the browser has the File System Access API: its folder picker, read
+        # only, and never the folder input (Chromium's "Upload N files?"). The folder's
+        # handles here are the browser's own, from its private file system; only the
+        # picker's window is left out, which a headless browser cannot show.
+        made = self.browser.eval("""(async () => {
+            const bytes = Uint8Array.from(atob('%s'), c => c.charCodeAt(0));
+            const root = await navigator.storage.getDirectory();
+            await root.removeEntry('picked', {recursive: true}).catch(() => {});
+            const picked = await root.getDirectoryHandle('picked', {create: true});
+            for (const path of ['PROVA.C92', 'older/ALTRA.C92', 'UNA.FIL', '.curveview-samples',
+                                '.git/X.C92']) {
+                let dir = picked;
+                const parts = path.split('/');
+                for (const p of parts.slice(0, -1)) dir = await dir.getDirectoryHandle(p, {create: true});
+                const w = await (await dir.getFileHandle(parts[parts.length - 1], {create: true}))
+                    .createWritable();
+                await w.write(path.endsWith('.FIL') ? 'PROVA.C92\\r\\n' : bytes);
+                await w.close();
+            }
+            window.pickerCalls = [];
+            window.showDirectoryPicker = async (options) => { pickerCalls.push(options); return picked; };
+            return true; })()""" % base64.b64encode(fixture_drawing()).decode())
+        self.assertTrue(made)
+        before = self.browser.eval("curveview.stats.sleeps")
+        self.browser.call("Page.setInterceptFileChooserDialog", enabled=True)
+        try:
+            self.browser.events.clear()
+            self.browser.click("#open")
+            self.page.settle(before)
+            self.browser.pump(0.2)
+            self.assertNotIn("Page.fileChooserOpened", [e.get("method") for e in self.browser.events],
+                             "the folder input opened beside the folder picker")
+        finally:
+            self.browser.call("Page.setInterceptFileChooserDialog", enabled=False)
+        calls = self.browser.eval("pickerCalls")
+        self.assertEqual(len(calls), 1, calls)
+        self.assertEqual(calls[0].get("mode"), "read")
+        self.assertEqual(self.drive(), ["PROVA.C92", "UNA.FIL", "older/", "older/ALTRA.C92"])
+        self.assertIn("Specifica in quale drive", self.page.text())
+
+    def test_files_from_the_file_picker_are_the_new_drive(self):
+        # Any number of drawings and name-lists, from one folder or from several (a
+        # phone's picker takes files where it cannot take a folder).
+        here, there = (os.path.join(self.tmp.name, d) for d in ("files-a", "files-b"))
+        os.makedirs(here, exist_ok=True)
+        os.makedirs(there, exist_ok=True)
+        paths = [os.path.join(here, "PROVA.C92"), os.path.join(there, "SECONDA.C92"),
+                 os.path.join(there, "DUE.FIL"), os.path.join(there, "PROVA.C92")]
+        for path in paths[:2]:
+            with open(path, "wb") as f:
+                f.write(fixture_drawing())
+        with open(paths[2], "wb") as f:
+            f.write(b"PROVA.C92\r\nSECONDA.C92\r\n")
+        # A second file of the same name, from the other folder: the first one stays.
+        with open(paths[3], "wb") as f:
+            f.write(b"\0" * 10)
+        before = self.browser.eval("curveview.stats.sleeps")
+        self.assertEqual(self.choose_files("#openFiles", paths), "selectMultiple")
+        self.page.settle(before)
+        self.assertEqual(self.drive(), ["DUE.FIL", "PROVA.C92", "SECONDA.C92"])
+        self.assertEqual(self.browser.eval("FS.stat('/DISEGNI/PROVA.C92').size"),
+                         len(fixture_drawing()))
+        self.assertIn("1 file(s) of a name already taken were left out",
+                      self.browser.eval("document.getElementById('status').textContent"))
+        # The name-list shows both drawings, one after the other.
+        for step in ["enter", "enter", "text:DUE.FIL", "enter"]:
             self.page.settle(self.page.step(step))
-            if i == 4:
-                self.assertIn("PROVA.C92", self.page.text())
-            self.assertShows(want[i], "the picked folder, after step %d (%s)" % (i, step))
+        on, _ = self.page.pictures()
+        self.assertEqual(on.getpixel((16 * 3 + 1, 12 * 3 + 1)), (255, 255, 255))
+        self.page.settle(self.page.step("enter"))
+        on, _ = self.page.pictures()
+        self.assertEqual(on.getpixel((16 * 3 + 1, 12 * 3 + 1)), (255, 255, 255))
+        self.page.settle(self.page.step("enter"))
+        self.assertIn("VEDERE I DISEGNI", self.page.text())
 
     def test_dropped_files_are_the_new_drive(self):
         # The browser's own drag and drop does not reach a headless page: the drop
@@ -259,6 +393,7 @@ class PageTest(unittest.TestCase):
             const dt = new DataTransfer();
             dt.items.add(new File([bytes], 'PROVA.C92'));
             dt.items.add(new File(['PROVA.C92\\r\\n'], 'UNA.FIL'));
+            dt.items.add(new File(['x'], '.curveview-samples'));
             document.getElementById('stage').dispatchEvent(
                 new DragEvent('drop', {dataTransfer: dt, bubbles: true, cancelable: true}));
             return true; })()""" % base64.b64encode(fixture_drawing()).decode())
@@ -278,7 +413,7 @@ class PageTest(unittest.TestCase):
         cases = [
             # name, steps, what the page says at the end, what the last screen shows
             ("Esc", ["enter", "esc"], "The program has ended.", None),
-            ("Ctrl-Break", ["enter", "break"], "The program has ended: ^C", "^C"),
+            ("Ctrl-Break in the menu", ["enter", "break"], "The program has ended: ^C", "^C"),
             ("a run-time error", ["enter", "enter", "text:NOPE.FIL", "enter"],
              "The program has ended: Runtime error 002 at 0000:0010.",
              "Runtime error 002 at 0000:0010."),
@@ -296,6 +431,11 @@ class PageTest(unittest.TestCase):
                 end = self.page.text().splitlines()
                 # The last screen stays: the help line and the menu's frame at the top.
                 self.assertEqual(end[:3], before_end[:3], "\n".join(end))
+                # Back at DOS: the cursor shows and blinks, even after an end in the
+                # menu, which hides it.
+                on, off = self.page.pictures()
+                self.assertTrue(self.browser.eval("curveview.picture(0).blinking"))
+                self.assertIsNotNone(first_difference(on, off), "the cursor's two phases")
                 if shows:
                     self.assertIn(shows, "\n".join(end))
                 else:
@@ -311,6 +451,128 @@ class PageTest(unittest.TestCase):
                 self.assertIn("Specifica in quale drive", self.page.text())
 
 
+# The touch keys by the steps of window_expect they type ("text:\b" is Backspace).
+TOUCH_KEYS = {"enter": "Enter", "esc": "Esc", "up": "Up", "down": "Down", "left": "Left",
+              "right": "Right", "text:\b": "Backspace", "text:#": "#"}
+
+
+class PhoneTest(PageCase):
+    """The page on a phone held upright: Chromium's mobile emulation with touch."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.browser.call("Emulation.setDeviceMetricsOverride", width=390, height=844,
+                         deviceScaleFactor=2, mobile=True)
+        cls.browser.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+    def boxes(self):
+        return self.browser.eval("""(() => { const box = e => { const r = e.getBoundingClientRect();
+            return {x: r.x, y: r.y, w: r.width, h: r.height}; };
+            return {view: {w: innerWidth, h: innerHeight}, screen: box(document.getElementById('screen')),
+                    keys: Array.from(document.querySelectorAll('#keys button')).map(b =>
+                        Object.assign(box(b), {label: b.getAttribute('aria-label')}))}; })()""")
+
+    def assertFits(self, width, height, label):
+        """The whole screen in view, and every key below it, in view and big enough
+        for a finger; the screen as wide as the phone, or as tall as the room left."""
+        self.assertSharpAndFourByThree(label)  # first: it waits for the canvas to fit
+        boxes = self.boxes()
+        view, screen = boxes["view"], boxes["screen"]
+        self.assertEqual((view["w"], view["h"]), (width, height))
+        self.assertTrue(set(TOUCH_KEYS.values()) <= {k["label"] for k in boxes["keys"]},
+                        boxes["keys"])
+        self.assertTrue(screen["x"] >= 0 and screen["y"] >= 0 and
+                        screen["x"] + screen["w"] <= view["w"] + 0.5, "%s: %s" % (label, screen))
+        for k in boxes["keys"]:
+            self.assertGreaterEqual(k["y"], screen["y"] + screen["h"] - 0.5, "%s: %s" % (label, k))
+            self.assertLessEqual(k["y"] + k["h"], view["h"] + 0.5, "%s: %s" % (label, k))
+            self.assertGreaterEqual(k["h"], 44, "%s: %s" % (label, k))
+        return screen
+
+    def test_the_screen_and_the_keys_fit_and_the_taps_run_the_program(self):
+        b = self.browser
+        screen = self.assertFits(390, 844, "the phone")
+        self.assertGreaterEqual(screen["w"], 389, screen)
+        self.shoot("web-phone-prompt.png")
+        # With the device's keyboard up, the page has some 480 pixels of height left.
+        try:
+            b.call("Emulation.setDeviceMetricsOverride", width=390, height=480,
+                   deviceScaleFactor=2, mobile=True)
+            self.assertFits(390, 480, "the phone with its keyboard up")
+            self.shoot("web-phone-keyboard-up.png")
+        finally:
+            b.call("Emulation.setDeviceMetricsOverride", width=390, height=844,
+                   deviceScaleFactor=2, mobile=True)
+
+        # The samples' run by taps and the device's own keyboard: the typed name goes
+        # in through the typing field (an input event, as a virtual keyboard makes it),
+        # and the keys tapped meanwhile leave the field, and the keyboard, where they are.
+        steps = ["text:#", "text:\b", "enter", "up", "left", "enter", "right", "right", "enter",
+                 "down", "left", "enter", "text:ELLISSE.C9X", "text:\b", "text:2", "enter",
+                 "enter"]
+        want = self.expected(self.samples, steps)
+        typing = False
+        for i, step in enumerate(steps, start=1):
+            before = b.eval("curveview.stats.sleeps")
+            if step == "text:\b" and typing:
+                b.eval("document.execCommand('delete'), true")  # the virtual keyboard's Backspace
+            elif step in TOUCH_KEYS:
+                b.tap("#keys button[aria-label='%s']" % TOUCH_KEYS[step])
+            else:
+                if not typing:
+                    b.tap("#type")
+                    self.assertEqual(b.eval("document.activeElement.id"), "typer")
+                    typing = True
+                b.call("Input.insertText", text=step[5:])
+            self.page.settle(before)
+            if typing:
+                self.assertEqual(b.eval("document.activeElement.id"), "typer", "after " + step)
+            self.assertShows(want[i], "the phone, after step %d (%s)" % (i, step))
+            if i == 9:
+                self.shoot("web-phone-listing.png")
+            if i == 16:
+                self.assertSharpAndFourByThree("the phone's drawing")
+                self.shoot("web-phone-drawing.png")
+        # Esc ends the run.
+        b.tap("#keys button[aria-label='Esc']")
+        b.wait_for("!curveview.running()", what="the end of the run")
+        # Files, picked with a finger, start a new run on them.
+        mine = os.path.join(self.tmp.name, "phone")
+        os.makedirs(mine, exist_ok=True)
+        with open(os.path.join(mine, "PROVA.C92"), "wb") as f:
+            f.write(fixture_drawing())
+        before = b.eval("curveview.stats.sleeps")
+        self.assertEqual(self.choose_files("#openFiles", [os.path.join(mine, "PROVA.C92")],
+                                           tap=True), "selectMultiple")
+        self.page.settle(before)
+        self.assertEqual(self.drive(), ["PROVA.C92"])
+        self.assertIn("Specifica in quale drive", self.page.text())
+
+
+class OneFileTest(PageCase):
+    """build-web/curveview.html copied alone into an empty folder and opened from there."""
+
+    def setUp(self):
+        single = os.path.join(ARGS.page, "curveview.html")
+        if not os.path.exists(single):
+            self.skipTest("no %s: ./scripts/web --single makes it" % single)
+        self.assertLessEqual(os.path.getsize(single), 1536 * 1024)
+        alone = tempfile.mkdtemp(dir=self.tmp.name)
+        shutil.copy(single, alone)
+        self.url = "file://" + urllib.request.pathname2url(os.path.join(alone, "curveview.html"))
+        self.page.load(self.url)
+
+    def test_runs_from_disk_with_no_server(self):
+        self.assertNotIn("serve", self.browser.eval("document.getElementById('status').textContent"))
+        # To a drawing, every screen as the headless host shows it.
+        self.assertRunShows(self.samples, ["enter", "enter", "text:ELLISSE.C92", "enter"],
+                            "the one-file page", {2: "Inserisci il nome del disegno"})
+        on, _ = self.page.pictures()
+        self.assertEqual(on.size, (640, 480), "VGA's high mode, the drawing's")
+        self.assertEqual(self.browser.requests, [self.url])
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
@@ -322,8 +584,9 @@ def main():
     ARGS.bin = os.path.abspath(ARGS.bin)
     ARGS.page = os.path.abspath(ARGS.page)
     loader = unittest.TestLoader()
-    suite = (loader.loadTestsFromNames(["__main__.PageTest." + t for t in ARGS.tests])
-             if ARGS.tests else loader.loadTestsFromTestCase(PageTest))
+    cases = [PageTest, PhoneTest, OneFileTest]
+    suite = (loader.loadTestsFromNames(["__main__." + t for t in ARGS.tests]) if ARGS.tests
+             else unittest.TestSuite(loader.loadTestsFromTestCase(c) for c in cases))
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     failed = len(result.failures) + len(result.errors)
     print("%d passed, %d failed" % (result.testsRun - failed, failed))
