@@ -1,5 +1,7 @@
 #include "platform/hosts/terminal/cells.h"
 
+#include <array>
+
 namespace hosts {
 
 CellLook LookOf(std::uint8_t attr, bool blinkAttribute, pc::Monitor monitor, TextColours colours) {
@@ -28,6 +30,11 @@ CellLook LookOf(std::uint8_t attr, bool blinkAttribute, pc::Monitor monitor, Tex
         break;
     }
     return look;
+}
+
+short Ansi(int pc) {
+    static constexpr std::array<short, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+    return static_cast<short>(kAnsi[pc & 7] + (pc & 8 ? 8 : 0));
 }
 
 } // namespace hosts

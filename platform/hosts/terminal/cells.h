@@ -31,4 +31,8 @@ struct CellLook {
 // menu's highlight) is reverse video and bright text bold.
 CellLook LookOf(std::uint8_t attr, bool blinkAttribute, pc::Monitor monitor, TextColours colours);
 
+// A PC colour number (blue 1, green 2, cyan 3, red 4 ...) as the ANSI one (red 1,
+// green 2 ...); the mapping is its own inverse.
+short Ansi(int pc);
+
 } // namespace hosts

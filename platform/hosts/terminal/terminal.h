@@ -1,18 +1,21 @@
 #pragma once
 // The terminal host: the PC's text screen in the user's terminal (ncursesw), the keys
-// typed there as PC key bytes.
-#include "platform/hosts/terminal/cells.h"
-#include "platform/hosts/terminal/pictures.h"
-#include "platform/hosts/terminal/keys.h"
+// typed there as PC key bytes. Each part has its file: signals.h (signals and the
+// restore on a fault), modes.h (taking and giving back the terminal), text.h,
+// graphics.h with pictures.h and symbols.h, end_screen.h, input.h with keys.h, and
+// query.h (what the terminal can show).
+#include "platform/hosts/shared/presented.h"
+#include "platform/hosts/terminal/graphics.h"
+#include "platform/hosts/terminal/input.h"
+#include "platform/hosts/terminal/modes.h"
 #include "platform/hosts/terminal/query.h"
+#include "platform/hosts/terminal/signals.h"
+#include "platform/hosts/terminal/text.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
 
-#include <array>
 #include <chrono>
-#include <cstdint>
 #include <string>
-#include <unordered_map>
 
 namespace hosts {
 
@@ -42,8 +45,7 @@ class TerminalHost : public pc::Host {
     // the PC's colours.
     void Finish(pc::Machine& m, int exitCode, const char* report) override;
 
-    // The text shown for a graphics screen until images are drawn.
-    static constexpr const char* kGraphicsNotice = "[schermo grafico]";
+    static constexpr const char* kGraphicsNotice = GraphicsScreen::kNotice;
     // How long after the start the first picture waits at most for the terminal's
     // answers to the start's queries.
     static constexpr int kAnswerDeadlineMs = 250;
@@ -64,63 +66,37 @@ class TerminalHost : public pc::Host {
     enum class Shown { Nothing, Text, Graphics, TooSmall };
 
     void Present(pc::Machine& m);
-    void DrawText(const pc::Screen& s);
-    void DrawGraphics(pc::Machine& m);
-    bool DrawSymbols(const pc::Screen& s, const Placement& where);
-    void DrawCell(int col, int row, pc::TextCell cell, const pc::Screen& s);
     bool ShowCursor(bool on);
-    short Pair(int fg, int bg);
-    short SymbolPair(int fg, int bg);
-    void CellSize(int& width, int& height) const;
-    void LeaveImage();
-    std::string LeftScreen(const pc::Screen& s) const;
-
+    bool TooSmall() const;
     void DecideProtocol(pc::Keyboard& keys);
     void TakeAnswer(std::string_view answer);
-    void ReadTypeahead();
-    void TakeStartupKeys(pc::Keyboard& keys);
-    void ReadKeys(pc::Keyboard& keys);
-    void Flush(pc::Keyboard& keys);
-    bool TooSmall() const;
     void HandleSignals(pc::Machine& m);
     void Stop(int sig);
     void Reenter();
     void Resize();
-    void SetEndBytes();
     void LeaveScreen();
     void Restore();
 
     bool active_ = false;
-    KeyDecoder decoder_;
     int endCode_ = 0; // non-zero: a signal asked the program to end
     bool resumedByUs_ = false;
-    TextColours colours_ = TextColours::None;
-    std::array<bool, 256> pairReady_{};
+
+    SignalWatch signals_;
+    TerminalModes modes_;
+    KeyInput input_{[this](std::string_view a) { TakeAnswer(a); }};
+    TextScreen text_;
+    GraphicsScreen graphics_;
 
     Shown shown_ = Shown::Nothing;
     bool dirty_ = true; // something outside the screen model asks for a present
-    std::uint64_t shownVersion_ = 0;
-    std::array<pc::TextCell, pc::Screen::kTextCols * pc::Screen::kTextRows> shadow_{};
-    bool shadowBlink_ = true;
+    Presented presented_;
     int cursorShown_ = -1; // as last set: 0 hidden, 1 shown, -1 not known
-
-    // The terminal's own strings, empty where it has none.
-    std::string keypadOn_, keypadOff_, underlineCursor_;
-    std::string endBytes_; // written at every end: keypad and cursor as they were
-    bool cursorStyles_ = false; // the terminal sets the cursor's shape (DECSCUSR)
 
     Environment env_;
     TerminalQuery query_;
     std::chrono::steady_clock::time_point queriedAt_;
     bool decided_ = false;
     ImageProtocol protocol_ = ImageProtocol::Symbols;
-    std::string startupKeys_;  // typed before the keys were raw
-    std::string pendingImage_; // written after ncurses' refresh, so that it stays
-    bool imageShown_ = false;
-    bool symbolArtShown_ = false;
-    static constexpr std::uint32_t kKittyImageId = 4231;
-    std::unordered_map<int, short> symbolPairs_; // 256-colour fg * 256 + bg -> pair
-    int nextSymbolPair_ = 0;
 };
 
 } // namespace hosts

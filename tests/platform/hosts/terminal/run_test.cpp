@@ -59,6 +59,8 @@ class PtyDemo {
                    (std::string(lsan ? lsan : "") + ":print_suppressions=0").c_str(), 1);
             for (const std::string& e : o.env)
                 putenv(const_cast<char*>(e.c_str()));
+            rlimit noCore{0, 0}; // the faults' tests leave no core files
+            setrlimit(RLIMIT_CORE, &noCore);
             if (o.fileLimit > 0) {
                 rlimit r{o.fileLimit, o.fileLimit};
                 setrlimit(RLIMIT_NOFILE, &r);
@@ -447,6 +449,26 @@ TEST(TerminalRun, EveryEndRestoresTheTerminal) {
         if (c.exitCode == 255) {
             EXPECT_NE(text.find("^C"), std::string::npos) << c.name;
         }
+    }
+}
+
+// A fault cannot go on: its handler gives the terminal back (modes, normal screen,
+// keypad, cursor) before the signal's own action ends the demo (a sanitizer's report
+// may come first and end it its own way: the status only says it did not end well).
+TEST(TerminalRun, FaultsGiveTheTerminalBackBeforeTheyEndIt) {
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+        PtyDemo demo;
+        ASSERT_TRUE(demo.Started());
+        demo.ReadUntil("VOCE NUMERO 6");
+        demo.ReadUntilQuiet();
+        demo.Signal(sig);
+        std::string tail;
+        const int status = demo.Wait(tail);
+        EXPECT_TRUE(status > 1000 || (status > 0 && status < 256)) << strsignal(sig) << ": " << status;
+        EXPECT_TRUE(Cooked(demo.Modes())) << strsignal(sig) << ": modes not restored";
+        EXPECT_NE(tail.find("\x1B[?1049l"), std::string::npos) << strsignal(sig);
+        EXPECT_NE(tail.find(kKeypadOff), std::string::npos) << strsignal(sig);
+        EXPECT_NE(tail.find("\x1b[0 q"), std::string::npos) << strsignal(sig);
     }
 }
 
