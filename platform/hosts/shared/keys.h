@@ -1,40 +1,83 @@
 #pragma once
-// The PC keyboard BIOS's codes that every host's key mapping gives the same way,
-// whatever the keys come from (SDL, the browser, a terminal's sequences).
+// The one table of the PC's key codes. Each host names the key that was pressed and
+// the modifiers held (from SDL's key events, the browser's, a terminal's sequences);
+// PcBytes gives what the emulated keyboard gives for it.
+//
+// The program reads its keys the old way (the BIOS's first read function, as the DOS
+// console's key read does), so it gets what the 83-key keyboard had: F1 to F10 with
+// Shift, Ctrl and Alt, the navigation keys and Ctrl with Left, Right, Home, End, PgUp
+// and PgDn, Alt with letters, top-row digits, minus and equals. The keystrokes only
+// the enhanced keyboard makes (F11 and F12, Ctrl with Up, Down, Insert and Delete,
+// Alt with any navigation key, keypad 5, Alt with Backspace, Enter, Esc or Tab, Ctrl
+// with Tab) are skipped by that read: here they give nothing, in every host.
 #include "platform/machine/cp437.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
-namespace hosts::pc_keys {
+namespace hosts {
 
-// The scan codes of the letter keys, A to Z, as Alt+letter gives them.
-inline constexpr std::array<std::uint8_t, 26> kLetterScan = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
+enum class PcKey : std::uint8_t {
+    None,
+    Escape,
+    Backspace,
+    Tab,
+    Enter,
+    Space,
+    Up,
+    Down,
+    Left,
+    Right,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Insert,
+    Delete,
+    Centre, // keypad 5 without Num Lock
+    Minus,
+    Equals,
+    LeftBracket,
+    Backslash,
+    RightBracket,
+    Pause,
+    F1,
+    F12 = F1 + 11,
+    A,
+    Z = A + 25,
+    Digit0,
+    Digit9 = Digit0 + 9,
 };
 
-// F1 to F10 (n = 1 to 10): Alt, then Ctrl, then Shift, as the BIOS ranks them.
-constexpr std::uint8_t FunctionScan(int n, bool alt, bool ctrl, bool shift) {
-    const int base = alt ? 0x68 : ctrl ? 0x5E : shift ? 0x54 : 0x3B;
-    return static_cast<std::uint8_t>(base + n - 1);
+// The modifiers a host saw held. Meta counts as Alt; AltGr is a layout's, not Alt.
+inline constexpr unsigned kPcShift = 1, kPcCtrl = 2, kPcAlt = 4;
+
+// F1 to F12 (n = 1 to 12), a letter ('a' to 'z' or 'A' to 'Z'), a digit ('0' to '9').
+constexpr PcKey FunctionKey(int n) {
+    return static_cast<PcKey>(static_cast<int>(PcKey::F1) + n - 1);
+}
+constexpr PcKey LetterKey(char c) {
+    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    return static_cast<PcKey>(static_cast<int>(PcKey::A) + (upper - 'A'));
+}
+constexpr PcKey DigitKey(char c) {
+    return static_cast<PcKey>(static_cast<int>(PcKey::Digit0) + (c - '0'));
 }
 
-// Alt with a digit of the top row: 1 to 9 are 78h to 80h, 0 is 81h.
-constexpr std::uint8_t AltDigitScan(char digit) {
-    return static_cast<std::uint8_t>(digit == '0' ? 0x81 : 0x78 + (digit - '1'));
-}
-
-// The navigation keys without Num Lock: the plain scan code, and with Ctrl the one the
-// BIOS has for it (0 where it has none: the key gives nothing).
-struct Navigation {
-    std::uint8_t plain;
-    std::uint8_t ctrl;
+// What a key press asks of the emulated PC.
+struct PcKeyBytes {
+    std::vector<std::uint8_t> bytes; // PC key bytes (0 then the scan code for an extended key)
+    bool ctrlBreak = false;          // Ctrl+C, Ctrl+Pause
+    friend bool operator==(const PcKeyBytes&, const PcKeyBytes&) = default;
 };
-inline constexpr Navigation kUp{0x48, 0}, kDown{0x50, 0}, kLeft{0x4B, 0x73}, kRight{0x4D, 0x74},
-    kHome{0x47, 0x77}, kEnd{0x4F, 0x75}, kPageUp{0x49, 0x84}, kPageDown{0x51, 0x76},
-    kInsert{0x52, 0}, kDelete{0x53, 0};
+
+// The bytes of `key` with `mods` (the kPc bits). Alt ranks above Ctrl, Ctrl above
+// Shift, as the BIOS ranks them. A key that types a character (letters, digits,
+// space, minus, equals, brackets) gives nothing without Ctrl or Alt: its character
+// comes as typed text, in the user's layout (TypedCp437).
+PcKeyBytes PcBytes(PcKey key, unsigned mods);
 
 // A typed character as its code page 437 byte. Controls are keys, not text: they come
 // from the key presses themselves, and the glyphs shown for control bytes (a smiley for
@@ -45,4 +88,4 @@ inline std::optional<std::uint8_t> TypedCp437(char32_t c) {
     return b;
 }
 
-} // namespace hosts::pc_keys
+} // namespace hosts

@@ -21,144 +21,55 @@ void Give(const Sink& sink, std::string_view answer) {
     if (sink) sink(answer);
 }
 
-constexpr unsigned kShift = 1, kAlt = 2, kCtrl = 4;
-
-// PC BIOS scan codes of the keys the sequences name.
-enum class Key { Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del, Centre, F };
-
-void Extended(pc::Keyboard& out, std::uint8_t scan) {
-    out.PushExtended(scan);
-}
-
-// Function key n (1..12) with the modifiers, as the PC keyboard BIOS reports it.
-void PushFunction(pc::Keyboard& out, int n, unsigned mods) {
-    if (n >= 11) { // F11, F12 of the enhanced keyboard
-        std::uint8_t base = mods & kAlt ? 0x8B : mods & kCtrl ? 0x89 : mods & kShift ? 0x87 : 0x85;
-        Extended(out, static_cast<std::uint8_t>(base + (n - 11)));
-        return;
-    }
-    Extended(out, pc_keys::FunctionScan(n, mods & kAlt, mods & kCtrl, mods & kShift));
-}
-
-void PushKey(pc::Keyboard& out, Key k, unsigned mods) {
-    struct Codes {
-        std::uint8_t plain, ctrl, alt;
-    };
-    // Shift does not change these keys' scan codes on the PC.
-    static constexpr std::array<Codes, 11> kCodes = {{
-        {0x48, 0x8D, 0x98}, // Up
-        {0x50, 0x91, 0xA0}, // Down
-        {0x4B, 0x73, 0x9B}, // Left
-        {0x4D, 0x74, 0x9D}, // Right
-        {0x47, 0x77, 0x97}, // Home
-        {0x4F, 0x75, 0x9F}, // End
-        {0x49, 0x84, 0x99}, // PgUp
-        {0x51, 0x76, 0xA1}, // PgDn
-        {0x52, 0x92, 0xA2}, // Insert
-        {0x53, 0x93, 0xA3}, // Delete
-        {0x4C, 0x8F, 0x4C}, // keypad 5 without Num Lock
-    }};
-    const Codes& c = kCodes[static_cast<std::size_t>(k)];
-    Extended(out, mods & kAlt ? c.alt : mods & kCtrl ? c.ctrl : c.plain);
-}
-
-// Alt+letter's scan code, `upper` being A to Z.
-std::uint8_t LetterScan(char upper) {
-    return pc_keys::kLetterScan[static_cast<std::size_t>(upper - 'A')];
+// The key the terminal named, with the modifiers, as the PC's bytes.
+void Push(pc::Keyboard& out, PcKey key, unsigned mods = 0) {
+    const PcKeyBytes k = PcBytes(key, mods);
+    for (std::uint8_t b : k.bytes)
+        out.PushChar(b);
+    if (k.ctrlBreak) out.ctrlBreak = true;
 }
 
 // xterm's modifier parameter: 1 + (shift 1, alt 2, ctrl 4); meta (8) counts as alt.
 unsigned Modifiers(int param) {
     if (param < 2) return 0;
-    unsigned m = static_cast<unsigned>(param - 1);
-    return (m & 7) | (m & 8 ? kAlt : 0);
+    const unsigned m = static_cast<unsigned>(param - 1);
+    return (m & 1 ? kPcShift : 0) | (m & (2 | 8) ? kPcAlt : 0) | (m & 4 ? kPcCtrl : 0);
 }
 
 // A key named by a letter after CSI or SS3 (the same letters in both).
 bool PushLetterKey(pc::Keyboard& out, char final, unsigned mods) {
+    PcKey key = PcKey::None;
     switch (final) {
-    case 'A':
-        PushKey(out, Key::Up, mods);
-        return true;
-    case 'B':
-        PushKey(out, Key::Down, mods);
-        return true;
-    case 'C':
-        PushKey(out, Key::Right, mods);
-        return true;
-    case 'D':
-        PushKey(out, Key::Left, mods);
-        return true;
-    case 'H':
-        PushKey(out, Key::Home, mods);
-        return true;
-    case 'F':
-        PushKey(out, Key::End, mods);
-        return true;
-    case 'E':
-        PushKey(out, Key::Centre, mods);
-        return true;
-    case 'P':
-        PushFunction(out, 1, mods);
-        return true;
-    case 'Q':
-        PushFunction(out, 2, mods);
-        return true;
-    case 'R':
-        PushFunction(out, 3, mods);
-        return true;
-    case 'S':
-        PushFunction(out, 4, mods);
-        return true;
-    default:
-        return false;
+    case 'A': key = PcKey::Up; break;
+    case 'B': key = PcKey::Down; break;
+    case 'C': key = PcKey::Right; break;
+    case 'D': key = PcKey::Left; break;
+    case 'H': key = PcKey::Home; break;
+    case 'F': key = PcKey::End; break;
+    case 'E': key = PcKey::Centre; break;
+    case 'P': key = PcKey::F1; break;
+    case 'Q': key = FunctionKey(2); break;
+    case 'R': key = FunctionKey(3); break;
+    case 'S': key = FunctionKey(4); break;
+    default: return false;
     }
+    Push(out, key, mods);
+    return true;
 }
 
 // ESC [ number ~ keys (VT220 style).
 void PushTildeKey(pc::Keyboard& out, int n, unsigned mods) {
-    switch (n) {
-    case 1:
-    case 7:
-        PushKey(out, Key::Home, mods);
-        return;
-    case 2:
-        PushKey(out, Key::Ins, mods);
-        return;
-    case 3:
-        PushKey(out, Key::Del, mods);
-        return;
-    case 4:
-    case 8:
-        PushKey(out, Key::End, mods);
-        return;
-    case 5:
-        PushKey(out, Key::PgUp, mods);
-        return;
-    case 6:
-        PushKey(out, Key::PgDn, mods);
-        return;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-        PushFunction(out, n - 10, mods);
-        return;
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-        PushFunction(out, n - 11, mods);
-        return;
-    case 23:
-    case 24:
-        PushFunction(out, n - 12, mods);
-        return;
-    default:
-        return; // a key the PC has not got
-    }
+    PcKey key = PcKey::None; // a key the PC has not got
+    if (n == 1 || n == 7) key = PcKey::Home;
+    if (n == 2) key = PcKey::Insert;
+    if (n == 3) key = PcKey::Delete;
+    if (n == 4 || n == 8) key = PcKey::End;
+    if (n == 5) key = PcKey::PageUp;
+    if (n == 6) key = PcKey::PageDown;
+    if (n >= 11 && n <= 15) key = FunctionKey(n - 10);
+    if (n >= 17 && n <= 21) key = FunctionKey(n - 11);
+    if (n == 23 || n == 24) key = FunctionKey(n - 12);
+    Push(out, key, mods);
 }
 
 // The application keypad (ESC O letter): the characters its keys type.
@@ -214,7 +125,7 @@ Step DecodeCsi(std::string_view s, bool final, pc::Keyboard& out, const Sink& si
         }
         // A control byte breaks the sequence off and is a key of its own (Ctrl-C above all).
         if (!IsSequenceByte(s[3])) return {3};
-        if (s[3] >= 'A' && s[3] <= 'E') PushFunction(out, s[3] - 'A' + 1, 0);
+        if (s[3] >= 'A' && s[3] <= 'E') Push(out, FunctionKey(s[3] - 'A' + 1));
         return {4};
     }
     std::array<int, 2> params{-1, -1};
@@ -245,7 +156,7 @@ Step DecodeCsi(std::string_view s, bool final, pc::Keyboard& out, const Sink& si
             if (f == '~') {
                 PushTildeKey(out, params[0], mods);
             } else if (f == 'Z') {
-                Extended(out, 0x0F); // Shift+Tab
+                Push(out, PcKey::Tab, kPcShift);
             } else if (!PushLetterKey(out, f, mods)) {
                 Give(sink, s.substr(0, i + 1));
             }
@@ -269,7 +180,7 @@ Step DecodeSs3(std::string_view s, bool final, pc::Keyboard& out) {
     if (s.size() <= at) {
         if (!final) return {0};
         if (at == 2) { // Alt+O, or Esc then O
-            Extended(out, LetterScan('O'));
+            Push(out, LetterKey('O'), kPcAlt);
             return {2};
         }
         return {s.size()};
@@ -277,7 +188,7 @@ Step DecodeSs3(std::string_view s, bool final, pc::Keyboard& out) {
     char f = s[at];
     if (!IsSequenceByte(f)) {
         // Broken off by a control byte, which is then a key of its own (Ctrl-C above all).
-        if (at == 2) Extended(out, LetterScan('O'));
+        if (at == 2) Push(out, LetterKey('O'), kPcAlt);
         return {at};
     }
     if (!PushLetterKey(out, f, mods)) {
@@ -337,53 +248,44 @@ Step DecodeEscape(std::string_view s, bool final, pc::Keyboard& out, const Sink&
     // A string terminator of its own is the tail of an answer cut off: not a key.
     if (next == '\\') return {2};
     // Esc sent ahead of a key: the terminal's way of saying Alt.
-    if (next >= 'a' && next <= 'z') next = static_cast<std::uint8_t>(next - 'a' + 'A');
-    if (next >= 'A' && next <= 'Z') {
-        Extended(out, LetterScan(static_cast<char>(next)));
+    PcKey key = PcKey::None;
+    if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z')) key = LetterKey(static_cast<char>(next));
+    if (next >= '0' && next <= '9') key = DigitKey(static_cast<char>(next));
+    if (next == '-') key = PcKey::Minus;
+    if (next == '=') key = PcKey::Equals;
+    if (next == ' ') key = PcKey::Space;
+    if (next == 0x7F || next == 0x08) key = PcKey::Backspace;
+    if (next == 0x0D) key = PcKey::Enter;
+    if (key != PcKey::None) {
+        Push(out, key, kPcAlt);
         return {2};
     }
-    if (next >= '1' && next <= '9') {
-        Extended(out, static_cast<std::uint8_t>(0x78 + (next - '1')));
-        return {2};
-    }
-    switch (next) {
-    case '0':
-        Extended(out, 0x81);
-        return {2};
-    case '-':
-        Extended(out, 0x82);
-        return {2};
-    case '=':
-        Extended(out, 0x83);
-        return {2};
-    case 0x7F:
-    case 0x08:
-        Extended(out, 0x0E);
-        return {2}; // Alt+Backspace
-    case 0x0D:
-        Extended(out, 0x1C);
-        return {2}; // Alt+Enter
-    default:
-        // Esc and then another key typed fast (Esc Esc, Esc Space ...): the Esc alone,
-        // the other byte decoded on its own.
-        out.PushChar(kEsc);
-        return {1};
-    }
+    // Esc and then another key typed fast (Esc Esc, Esc Tab ...): the Esc alone, the
+    // other byte decoded on its own.
+    out.PushChar(kEsc);
+    return {1};
 }
 
 // One ordinary byte, or a UTF-8 character.
 Step DecodeChar(std::string_view s, bool final, pc::Keyboard& out) {
     auto b = static_cast<std::uint8_t>(s[0]);
-    if (b == 0x03) { // Ctrl-C is the PC's Ctrl-Break
-        out.ctrlBreak = true;
-        return {1};
-    }
-    if (b == 0x7F) { // Backspace as most terminals send it
-        out.PushChar(0x08);
-        return {1};
-    }
-    if (b == 0x00) { // Ctrl+Space / Ctrl+@
-        Extended(out, 0x03);
+    if (b < 0x20 || b == 0x7F) {
+        // Control bytes are the keys that send them. NUL is Ctrl+Space (Ctrl+2 and
+        // Ctrl+@ send it too); Tab, Enter and Backspace are those keys, not Ctrl+I,
+        // Ctrl+M and Ctrl+H, though the PC gives the same bytes for both.
+        PcKey key = PcKey::None;
+        unsigned mods = kPcCtrl;
+        if (b == 0x00) key = PcKey::Space;
+        if (b >= 0x01 && b <= 0x1A) key = LetterKey(static_cast<char>('A' + b - 1));
+        if (b == 0x1C) key = PcKey::Backslash;
+        if (b == 0x1D) key = PcKey::RightBracket;
+        if (b == 0x1E) key = DigitKey('6');
+        if (b == 0x1F) key = PcKey::Minus;
+        if (b == 0x09 || b == 0x0D || b == 0x7F) {
+            key = b == 0x09 ? PcKey::Tab : b == 0x0D ? PcKey::Enter : PcKey::Backspace;
+            mods = 0;
+        }
+        Push(out, key, mods);
         return {1};
     }
     if (b < 0x80) {

@@ -3,42 +3,58 @@
 #include "platform/hosts/shared/keys.h"
 #include "platform/machine/cp437.h"
 
-#include <array>
-
 namespace hosts {
 namespace {
 
-WebKey Char(std::uint8_t c) {
-    return WebKey{{c}, false};
-}
-WebKey Extended(std::uint8_t scan) {
-    return WebKey{{0, scan}, false};
+// The keys the browser names, as the PC's; the keypad's keys without Num Lock arrive
+// under the navigation keys' names, its 5 as "Clear".
+PcKey Named(std::string_view key) {
+    struct Name {
+        std::string_view key;
+        PcKey pc;
+    };
+    static constexpr Name kNames[] = {
+        {"Enter", PcKey::Enter},       {"Escape", PcKey::Escape},     {"Backspace", PcKey::Backspace},
+        {"Tab", PcKey::Tab},           {"Pause", PcKey::Pause},       {"ArrowUp", PcKey::Up},
+        {"ArrowDown", PcKey::Down},    {"ArrowLeft", PcKey::Left},    {"ArrowRight", PcKey::Right},
+        {"Home", PcKey::Home},         {"End", PcKey::End},           {"PageUp", PcKey::PageUp},
+        {"PageDown", PcKey::PageDown}, {"Insert", PcKey::Insert},     {"Delete", PcKey::Delete},
+        {"Clear", PcKey::Centre},
+    };
+    for (const Name& n : kNames)
+        if (n.key == key) return n.pc;
+    if (key.size() >= 2 && key.size() <= 3 && key[0] == 'F') {
+        int n = 0;
+        for (char c : key.substr(1))
+            n = (c >= '0' && c <= '9') ? n * 10 + (c - '0') : -1000;
+        if (n >= 1 && n <= 12) return FunctionKey(n);
+    }
+    return PcKey::None;
 }
 
-// A navigation key by its name; the keypad's keys without Num Lock arrive under these
-// same names.
-struct Navigation {
-    std::string_view key;
-    pc_keys::Navigation codes;
-};
-constexpr std::array<Navigation, 10> kNavigation = {{
-    {"ArrowUp", pc_keys::kUp},
-    {"ArrowDown", pc_keys::kDown},
-    {"ArrowLeft", pc_keys::kLeft},
-    {"ArrowRight", pc_keys::kRight},
-    {"Home", pc_keys::kHome},
-    {"End", pc_keys::kEnd},
-    {"PageUp", pc_keys::kPageUp},
-    {"PageDown", pc_keys::kPageDown},
-    {"Insert", pc_keys::kInsert},
-    {"Delete", pc_keys::kDelete},
-}};
-
-// The letter of a physical letter key ("KeyQ" is 'q' whatever the layout), or 0.
-char LetterOfCode(std::string_view code) {
+// A character key by where it is ("KeyQ" is Q whatever the layout), for Alt.
+PcKey Physical(std::string_view code) {
     if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z')
-        return static_cast<char>(code[3] - 'A' + 'a');
-    return 0;
+        return LetterKey(code[3]);
+    if (code.size() == 6 && code.substr(0, 5) == "Digit" && code[5] >= '0' && code[5] <= '9')
+        return DigitKey(code[5]);
+    if (code == "Minus") return PcKey::Minus;
+    if (code == "Equal") return PcKey::Equals;
+    if (code == "Space") return PcKey::Space;
+    return PcKey::None;
+}
+
+// A character key by what it types, for Ctrl: the letter the layout puts on it, or
+// the control character's key; a key of another script falls back to where it is.
+PcKey Typed(char32_t ch, bool single, std::string_view code) {
+    if (single && ch >= 'a' && ch <= 'z') return LetterKey(static_cast<char>(ch));
+    if (single && ch >= 'A' && ch <= 'Z') return LetterKey(static_cast<char>(ch));
+    if (single && ch == '[') return PcKey::LeftBracket;
+    if (single && ch == '\\') return PcKey::Backslash;
+    if (single && ch == ']') return PcKey::RightBracket;
+    if (single && ch == '-') return PcKey::Minus;
+    if (single && ch >= '0' && ch <= '9') return DigitKey(static_cast<char>(ch));
+    return Physical(code);
 }
 
 // The one character `key` stands for, when it is a single character.
@@ -59,59 +75,22 @@ WebKey MapWebKey(std::string_view key, std::string_view code, unsigned mod) {
     const bool altGraph = (mod & kWebAltGraph) != 0;
     const bool ctrl = (mod & kWebCtrl) && !altGraph;
     const bool alt = (mod & kWebAlt) && !altGraph;
-    const bool shift = (mod & kWebShift) != 0;
+    const unsigned mods = (mod & kWebShift ? kPcShift : 0) | (ctrl ? kPcCtrl : 0) | (alt ? kPcAlt : 0);
 
     // Ctrl+Pause is the Break key: browsers name it "Cancel".
-    if (key == "Cancel" || (key == "Pause" && ctrl)) return WebKey{{}, true};
-
-    if (key == "Enter") return Char(ctrl ? 0x0A : 0x0D); // Ctrl+Enter is the line feed
-    if (key == "Escape") return Char(0x1B);
-    if (key == "Backspace") return Char(0x08);
-    if (key == "Tab") return shift ? Extended(0x0F) : Char(0x09);
-
-    if (key.size() >= 2 && key.size() <= 3 && key[0] == 'F') {
-        const std::string_view digits = key.substr(1);
-        int n = 0;
-        for (char c : digits)
-            n = (c >= '0' && c <= '9') ? n * 10 + (c - '0') : -1000;
-        if (n >= 1 && n <= 10) return Extended(pc_keys::FunctionScan(n, alt, ctrl, shift));
-        if (n > 10) return {}; // F11, F12: the browser's
-    }
-
-    for (const Navigation& nav : kNavigation) {
-        if (key != nav.key) continue;
-        if (ctrl) return nav.codes.ctrl ? Extended(nav.codes.ctrl) : WebKey{};
-        return Extended(nav.codes.plain);
-    }
-
-    const char letter = LetterOfCode(code);
-    if (alt && letter)
-        return Extended(pc_keys::kLetterScan[static_cast<std::size_t>(letter - 'a')]);
-    if (alt && code.size() == 6 && code.substr(0, 5) == "Digit" && code[5] >= '0' && code[5] <= '9')
-        return Extended(pc_keys::AltDigitScan(code[5]));
-    if (alt) return {};
+    if (key == "Cancel") return WebKey{{}, true};
+    if (const PcKey named = Named(key); named != PcKey::None) return PcBytes(named, mods);
 
     char32_t ch = 0;
     const bool single = SingleCharacter(key, ch);
-    if (ctrl) {
-        // The letter the layout puts on the key; a key of another script falls back to
-        // the physical key's letter.
-        char l = (single && ch < 0x80 && ch >= 'a' && ch <= 'z') ? static_cast<char>(ch)
-                 : (single && ch >= 'A' && ch <= 'Z')            ? static_cast<char>(ch - 'A' + 'a')
-                                                                 : letter;
-        if (l == 'c') return WebKey{{}, true};
-        if (l) return Char(static_cast<std::uint8_t>(l - 'a' + 1));
-        if (single && ch == '[') return Char(0x1B);
-        if (single && ch == '\\') return Char(0x1C);
-        if (single && ch == ']') return Char(0x1D);
-        return {};
-    }
+    if (alt) return PcBytes(Physical(code), mods);
+    if (ctrl) return PcBytes(Typed(ch, single, code), mods);
 
     // Typed text: the character itself, when code page 437 shows it.
     if (!single) return {}; // "Dead", "Shift", "Unidentified", ...
-    const auto b = pc_keys::TypedCp437(ch);
+    const auto b = TypedCp437(ch);
     if (!b) return {};
-    return Char(*b);
+    return WebKey{{*b}, false};
 }
 
 } // namespace hosts

@@ -2,6 +2,8 @@
 // The browser's key presses as PC key bytes. Pure: no browser, so a table tests it
 // natively. The page hands over each keydown's `key` and `code` strings and its
 // modifiers; what comes back says what to queue and whether the page takes the key.
+#include "platform/hosts/shared/keys.h"
+
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -17,11 +19,7 @@ enum WebModifier : unsigned {
     kWebAltGraph = 16, // getModifierState("AltGraph"): Windows reports it as Ctrl+Alt too
 };
 
-struct WebKey {
-    std::vector<std::uint8_t> bytes; // PC key bytes (0 then scan code for extended keys)
-    bool ctrlBreak = false;          // Ctrl+C, Ctrl+Pause (the browser's "Cancel")
-    friend bool operator==(const WebKey&, const WebKey&) = default;
-};
+using WebKey = PcKeyBytes;
 
 // One keydown. `key` is KeyboardEvent.key ("Enter", "ArrowUp", "a", "è", "Dead"),
 // `code` the physical key ("KeyA", "Numpad8"). A key the PC has no code for gives

@@ -1,12 +1,15 @@
 // The browser's key presses as PC key bytes.
 #include "platform/hosts/web/keys.h"
 
+#include "platform/hosts/key_test_support.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 namespace {
+
+using key_test::Hex;
 
 using hosts::kWebAlt;
 using hosts::kWebAltGraph;
@@ -21,16 +24,6 @@ struct KeyCase {
     std::vector<std::uint8_t> bytes;
     bool ctrlBreak = false;
 };
-
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
-    std::string out;
-    for (auto b : bytes) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%02X ", b);
-        out += hex;
-    }
-    return out.empty() ? "(none)" : out;
-}
 
 const KeyCase kKeys[] = {
     // The keys the viewer reads.

@@ -1,12 +1,15 @@
 // The window's key presses and typed text as PC key bytes.
 #include "platform/hosts/window/keys.h"
 
+#include "platform/hosts/key_test_support.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 namespace {
+
+using key_test::Hex;
 
 struct KeyCase {
     const char* name;
@@ -16,16 +19,6 @@ struct KeyCase {
     bool ctrlBreak = false;
     bool fullscreen = false;
 };
-
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
-    std::string out;
-    for (auto b : bytes) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%02X ", b);
-        out += hex;
-    }
-    return out.empty() ? "(none)" : out;
-}
 
 constexpr std::uint16_t kNone = KMOD_NONE;
 constexpr std::uint16_t kCtrl = KMOD_LCTRL;
