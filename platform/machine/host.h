@@ -12,9 +12,10 @@
 // wherever it ends; the entry catches it and calls Finish. A host ends the program the
 // same way: WaitForKey or Poll throws pc::ProgramEnd when the user or the system asks
 // for the end in a way that is not a PC key (a signal: 128 + its number; the web page
-// starting a new run: 0). Closing the window is Ctrl-Break instead, as the PC knew it. Any other exception from a host is a fault of the
-// host: the entry reports it once the host has given back what it took (its
-// destructor must, when Finish was not reached).
+// starting a new run: 0). Closing the window is Ctrl-Break instead, as the PC knew it.
+// Any other exception from a host is a fault of the host: the entry reports it once
+// the host has given back what it took (its destructor must, when Finish was not
+// reached).
 namespace pc {
 
 struct Machine;

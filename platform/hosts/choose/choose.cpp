@@ -1,8 +1,8 @@
 #include "platform/hosts/choose/choose.h"
 
+#include "platform/hosts/shared/display.h"
 #include "platform/hosts/terminal/terminal.h"
 #include "platform/hosts/window/module.h"
-#include "platform/hosts/shared/display.h"
 
 #include <dlfcn.h>
 #include <sys/socket.h>

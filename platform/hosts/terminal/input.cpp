@@ -13,7 +13,8 @@ namespace {
 // Drops what a step queued while the screen is too small.
 class DropGuard {
   public:
-    DropGuard(pc::Keyboard& keys, bool drop) : keys_(keys), before_(keys.bytes.size()), drop_(drop) {}
+    DropGuard(pc::Keyboard& keys, bool drop)
+        : keys_(keys), before_(keys.bytes.size()), drop_(drop) {}
     ~DropGuard() {
         if (drop_) keys_.bytes.resize(before_);
     }

@@ -40,18 +40,41 @@ unsigned Modifiers(int param) {
 bool PushLetterKey(pc::Keyboard& out, char final, unsigned mods) {
     PcKey key = PcKey::None;
     switch (final) {
-    case 'A': key = PcKey::Up; break;
-    case 'B': key = PcKey::Down; break;
-    case 'C': key = PcKey::Right; break;
-    case 'D': key = PcKey::Left; break;
-    case 'H': key = PcKey::Home; break;
-    case 'F': key = PcKey::End; break;
-    case 'E': key = PcKey::Centre; break;
-    case 'P': key = PcKey::F1; break;
-    case 'Q': key = FunctionKey(2); break;
-    case 'R': key = FunctionKey(3); break;
-    case 'S': key = FunctionKey(4); break;
-    default: return false;
+    case 'A':
+        key = PcKey::Up;
+        break;
+    case 'B':
+        key = PcKey::Down;
+        break;
+    case 'C':
+        key = PcKey::Right;
+        break;
+    case 'D':
+        key = PcKey::Left;
+        break;
+    case 'H':
+        key = PcKey::Home;
+        break;
+    case 'F':
+        key = PcKey::End;
+        break;
+    case 'E':
+        key = PcKey::Centre;
+        break;
+    case 'P':
+        key = PcKey::F1;
+        break;
+    case 'Q':
+        key = FunctionKey(2);
+        break;
+    case 'R':
+        key = FunctionKey(3);
+        break;
+    case 'S':
+        key = FunctionKey(4);
+        break;
+    default:
+        return false;
     }
     Push(out, key, mods);
     return true;
@@ -249,7 +272,8 @@ Step DecodeEscape(std::string_view s, bool final, pc::Keyboard& out, const Sink&
     if (next == '\\') return {2};
     // Esc sent ahead of a key: the terminal's way of saying Alt.
     PcKey key = PcKey::None;
-    if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z')) key = LetterKey(static_cast<char>(next));
+    if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z'))
+        key = LetterKey(static_cast<char>(next));
     if (next >= '0' && next <= '9') key = DigitKey(static_cast<char>(next));
     if (next == '-') key = PcKey::Minus;
     if (next == '=') key = PcKey::Equals;
@@ -326,9 +350,8 @@ int KeyDecoder::WaitMs() const {
 void KeyDecoder::Decode(bool final, pc::Keyboard& out) {
     std::string_view rest = pending_;
     while (!rest.empty()) {
-        Step st = static_cast<std::uint8_t>(rest[0]) == kEsc
-                      ? DecodeEscape(rest, final, out, sink_)
-                      : DecodeChar(rest, final, out);
+        Step st = static_cast<std::uint8_t>(rest[0]) == kEsc ? DecodeEscape(rest, final, out, sink_)
+                                                             : DecodeChar(rest, final, out);
         if (st.used == 0) break;
         rest.remove_prefix(st.used);
     }

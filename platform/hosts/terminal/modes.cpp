@@ -39,7 +39,8 @@ void TerminalModes::CheckType() {
             throw std::runtime_error("terminal: cannot read the description of terminal type \"" +
                                      term + "\": " + why);
         }
-        if (err == -1) throw std::runtime_error("terminal: no terminal descriptions (terminfo) found");
+        if (err == -1)
+            throw std::runtime_error("terminal: no terminal descriptions (terminfo) found");
         throw std::runtime_error("terminal: the terminal type \"" + term + "\" is unknown");
     }
     const bool cup = !Cap("cup").empty(), clear = !Cap("clear").empty();

@@ -16,7 +16,7 @@ namespace {
 
 // Every signal whose default ends the process: the program ends with 128 + it.
 // SIGINT is Ctrl-Break; the real-time signals are added at run time.
-constexpr int kEndSignals[] = {SIGHUP,  SIGQUIT, SIGTERM,   SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+constexpr int kEndSignals[] = {SIGHUP,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
                                SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT};
 // Those whose default stops it: the terminal is given back first.
 constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
@@ -135,7 +135,8 @@ bool SignalWatch::IsStop(int sig) {
 }
 
 void RaiseWithDefaultAction(int sig) {
-    struct sigaction dfl {}, ours{};
+    struct sigaction dfl {
+    }, ours{};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     sigaction(sig, &dfl, &ours);

@@ -14,11 +14,11 @@ PcKey Named(std::string_view key) {
         PcKey pc;
     };
     static constexpr Name kNames[] = {
-        {"Enter", PcKey::Enter},       {"Escape", PcKey::Escape},     {"Backspace", PcKey::Backspace},
-        {"Tab", PcKey::Tab},           {"Pause", PcKey::Pause},       {"ArrowUp", PcKey::Up},
-        {"ArrowDown", PcKey::Down},    {"ArrowLeft", PcKey::Left},    {"ArrowRight", PcKey::Right},
-        {"Home", PcKey::Home},         {"End", PcKey::End},           {"PageUp", PcKey::PageUp},
-        {"PageDown", PcKey::PageDown}, {"Insert", PcKey::Insert},     {"Delete", PcKey::Delete},
+        {"Enter", PcKey::Enter},       {"Escape", PcKey::Escape},  {"Backspace", PcKey::Backspace},
+        {"Tab", PcKey::Tab},           {"Pause", PcKey::Pause},    {"ArrowUp", PcKey::Up},
+        {"ArrowDown", PcKey::Down},    {"ArrowLeft", PcKey::Left}, {"ArrowRight", PcKey::Right},
+        {"Home", PcKey::Home},         {"End", PcKey::End},        {"PageUp", PcKey::PageUp},
+        {"PageDown", PcKey::PageDown}, {"Insert", PcKey::Insert},  {"Delete", PcKey::Delete},
         {"Clear", PcKey::Centre},
     };
     for (const Name& n : kNames)
@@ -75,7 +75,8 @@ WebKey MapWebKey(std::string_view key, std::string_view code, unsigned mod) {
     const bool altGraph = (mod & kWebAltGraph) != 0;
     const bool ctrl = (mod & kWebCtrl) && !altGraph;
     const bool alt = (mod & kWebAlt) && !altGraph;
-    const unsigned mods = (mod & kWebShift ? kPcShift : 0) | (ctrl ? kPcCtrl : 0) | (alt ? kPcAlt : 0);
+    const unsigned mods =
+        (mod & kWebShift ? kPcShift : 0) | (ctrl ? kPcCtrl : 0) | (alt ? kPcAlt : 0);
 
     // Ctrl+Pause is the Break key: browsers name it "Cancel".
     if (key == "Cancel") return WebKey{{}, true};

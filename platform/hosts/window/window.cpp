@@ -226,7 +226,8 @@ void WindowHost::Present(const pc::Screen& s) {
                 // A blink of an unchanged text screen: only the cursor's cell differs.
                 const int cellW = phase.width / pc::Screen::kTextCols;
                 const int cellH = phase.height / pc::Screen::kTextRows;
-                boxes.push_back(Rect{key.screen.cursorCol * cellW, key.screen.cursorRow * cellH, cellW, cellH});
+                boxes.push_back(
+                    Rect{key.screen.cursorCol * cellW, key.screen.cursorRow * cellH, cellW, cellH});
             } else {
                 boxes =
                     ChangedBoxes(phases_[shown_].pixels, phase.pixels, phase.width, phase.height);

@@ -1,7 +1,7 @@
 // The same key presses through the three hosts' mappings (a terminal's bytes, SDL's key
 // events, the browser's), with one answer for each: the bytes the PC gives for it.
 #include "platform/hosts/key_test_support.h"
-#include "platform/hosts/terminal/keys.h"
+#include "platform/hosts/terminal/feed.h"
 #include "platform/hosts/web/keys.h"
 #include "platform/hosts/window/keys.h"
 
@@ -46,11 +46,19 @@ const Press kPresses[] = {
     {"Up", "\x1B[A", {SDLK_UP, 0}, {"ArrowUp", "ArrowUp", 0}, {0, 0x48}},
     {"Shift+Up", "\x1B[1;2A", {SDLK_UP, kShift}, {"ArrowUp", "ArrowUp", kWebShift}, {0, 0x48}},
     {"Ctrl+Left", "\x1B[1;5D", {SDLK_LEFT, kCtrl}, {"ArrowLeft", "ArrowLeft", kWebCtrl}, {0, 0x73}},
-    {"Ctrl+Right", "\x1B[1;5C", {SDLK_RIGHT, kCtrl}, {"ArrowRight", "ArrowRight", kWebCtrl}, {0, 0x74}},
+    {"Ctrl+Right",
+     "\x1B[1;5C",
+     {SDLK_RIGHT, kCtrl},
+     {"ArrowRight", "ArrowRight", kWebCtrl},
+     {0, 0x74}},
     {"Ctrl+Home", "\x1B[1;5H", {SDLK_HOME, kCtrl}, {"Home", "Home", kWebCtrl}, {0, 0x77}},
     {"Ctrl+End", "\x1B[1;5F", {SDLK_END, kCtrl}, {"End", "End", kWebCtrl}, {0, 0x75}},
     {"Ctrl+PgUp", "\x1B[5;5~", {SDLK_PAGEUP, kCtrl}, {"PageUp", "PageUp", kWebCtrl}, {0, 0x84}},
-    {"Ctrl+PgDn", "\x1B[6;5~", {SDLK_PAGEDOWN, kCtrl}, {"PageDown", "PageDown", kWebCtrl}, {0, 0x76}},
+    {"Ctrl+PgDn",
+     "\x1B[6;5~",
+     {SDLK_PAGEDOWN, kCtrl},
+     {"PageDown", "PageDown", kWebCtrl},
+     {0, 0x76}},
     {"Insert", "\x1B[2~", {SDLK_INSERT, 0}, {"Insert", "Insert", 0}, {0, 0x52}},
     {"Delete", "\x1B[3~", {SDLK_DELETE, 0}, {"Delete", "Delete", 0}, {0, 0x53}},
     // The enhanced keyboard's own keystrokes, which the old key read skips.
@@ -71,7 +79,11 @@ const Press kPresses[] = {
     {"F12", "\x1B[24~", {SDLK_F12, 0}, {"F12", "F12", 0}, kNothing},
     {"Shift+F11", "\x1B[23;2~", {SDLK_F11, kShift}, {"F11", "F11", kWebShift}, kNothing},
     {"Ctrl+F12", "\x1B[24;5~", {SDLK_F12, kCtrl}, {"F12", "F12", kWebCtrl}, kNothing},
-    {"Alt+Backspace", "\x1B\x7F", {SDLK_BACKSPACE, kAlt}, {"Backspace", "Backspace", kWebAlt}, kNothing},
+    {"Alt+Backspace",
+     "\x1B\x7F",
+     {SDLK_BACKSPACE, kAlt},
+     {"Backspace", "Backspace", kWebAlt},
+     kNothing},
     {"Alt+Esc", std::nullopt, {SDLK_ESCAPE, kAlt}, {"Escape", "Escape", kWebAlt}, kNothing},
     {"Alt+Tab", std::nullopt, {SDLK_TAB, kAlt}, {"Tab", "Tab", kWebAlt}, kNothing},
     {"Ctrl+Tab", std::nullopt, {SDLK_TAB, kCtrl}, {"Tab", "Tab", kWebCtrl}, kNothing},
@@ -85,7 +97,11 @@ const Press kPresses[] = {
     {"Ctrl+Enter", "\n", {SDLK_RETURN, kCtrl}, {"Enter", "Enter", kWebCtrl}, {0x0A}},
     {"Esc", "\x1B", {SDLK_ESCAPE, 0}, {"Escape", "Escape", 0}, {0x1B}},
     {"Backspace", "\x7F", {SDLK_BACKSPACE, 0}, {"Backspace", "Backspace", 0}, {0x08}},
-    {"Ctrl+Backspace", std::nullopt, {SDLK_BACKSPACE, kCtrl}, {"Backspace", "Backspace", kWebCtrl}, {0x7F}},
+    {"Ctrl+Backspace",
+     std::nullopt,
+     {SDLK_BACKSPACE, kCtrl},
+     {"Backspace", "Backspace", kWebCtrl},
+     {0x7F}},
     {"Tab", "\t", {SDLK_TAB, 0}, {"Tab", "Tab", 0}, {0x09}},
     {"Shift+Tab", "\x1B[Z", {SDLK_TAB, kShift}, {"Tab", "Tab", kWebShift}, {0, 0x0F}},
     {"Ctrl+Space", std::string(1, '\0'), {SDLK_SPACE, kCtrl}, {" ", "Space", kWebCtrl}, {0x20}},
@@ -101,10 +117,29 @@ const Press kPresses[] = {
     {"Ctrl+-", "\x1F", {SDLK_MINUS, kCtrl}, {"-", "Minus", kWebCtrl}, {0x1F}},
     {"Ctrl+Pause", std::nullopt, {SDLK_PAUSE, kCtrl}, {"Pause", "Pause", kWebCtrl}, kNothing, true},
     // Alt with a character key: its scan code.
-    {"Alt+A", "\x1B" "a", {SDLK_a, kAlt}, {"a", "KeyA", kWebAlt}, {0, 0x1E}},
-    {"Alt+Shift+M", "\x1BM", {SDLK_m, kAlt | kShift}, {"M", "KeyM", kWebAlt | kWebShift}, {0, 0x32}},
-    {"Alt+1", "\x1B" "1", {SDLK_1, kAlt}, {"1", "Digit1", kWebAlt}, {0, 0x78}},
-    {"Alt+0", "\x1B" "0", {SDLK_0, kAlt}, {"0", "Digit0", kWebAlt}, {0, 0x81}},
+    {"Alt+A",
+     "\x1B"
+     "a",
+     {SDLK_a, kAlt},
+     {"a", "KeyA", kWebAlt},
+     {0, 0x1E}},
+    {"Alt+Shift+M",
+     "\x1BM",
+     {SDLK_m, kAlt | kShift},
+     {"M", "KeyM", kWebAlt | kWebShift},
+     {0, 0x32}},
+    {"Alt+1",
+     "\x1B"
+     "1",
+     {SDLK_1, kAlt},
+     {"1", "Digit1", kWebAlt},
+     {0, 0x78}},
+    {"Alt+0",
+     "\x1B"
+     "0",
+     {SDLK_0, kAlt},
+     {"0", "Digit0", kWebAlt},
+     {0, 0x81}},
     {"Alt+-", "\x1B-", {SDLK_MINUS, kAlt}, {"-", "Minus", kWebAlt}, {0, 0x82}},
     {"Alt+=", "\x1B=", {SDLK_EQUALS, kAlt}, {"=", "Equal", kWebAlt}, {0, 0x83}},
 };
@@ -112,8 +147,7 @@ const Press kPresses[] = {
 hosts::PcKeyBytes FromTerminal(const std::string& in) {
     hosts::KeyDecoder d;
     pc::Keyboard k;
-    d.Feed(std::span(reinterpret_cast<const std::uint8_t*>(in.data()), in.size()), k);
-    d.Flush(k);
+    terminal_test::Feed(d, in, k);
     return {Bytes(k.bytes.begin(), k.bytes.end()), k.ctrlBreak};
 }
 
@@ -122,7 +156,8 @@ TEST(AllHostsKeys, EveryHostGivesThePcsAnswerForEachKey) {
         const std::string want = Hex(p.pc) + (p.ctrlBreak ? "+Break" : "");
         if (p.terminal) {
             const hosts::PcKeyBytes t = FromTerminal(*p.terminal);
-            EXPECT_EQ(Hex(t.bytes) + (t.ctrlBreak ? "+Break" : ""), want) << p.name << " in the terminal";
+            EXPECT_EQ(Hex(t.bytes) + (t.ctrlBreak ? "+Break" : ""), want)
+                << p.name << " in the terminal";
         }
         const hosts::WindowKey w = hosts::MapKeyDown(p.sdl.sym, p.sdl.mod);
         EXPECT_EQ(Hex(w.bytes) + (w.ctrlBreak ? "+Break" : ""), want) << p.name << " in the window";

@@ -1,5 +1,7 @@
 #include "platform/hosts/terminal/keys.h"
 
+#include "platform/hosts/terminal/feed.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,14 +19,7 @@ struct Decoded {
 Decoded Decode(const std::string& in, bool oneByteAtATime) {
     hosts::KeyDecoder d;
     pc::Keyboard k;
-    auto* p = reinterpret_cast<const std::uint8_t*>(in.data());
-    if (oneByteAtATime) {
-        for (std::size_t i = 0; i < in.size(); ++i)
-            d.Feed(std::span(p + i, 1), k);
-    } else {
-        d.Feed(std::span(p, in.size()), k);
-    }
-    d.Flush(k);
+    terminal_test::Feed(d, in, k, oneByteAtATime);
     EXPECT_FALSE(d.Pending());
     return {Bytes(k.bytes.begin(), k.bytes.end()), k.ctrlBreak};
 }

@@ -4,6 +4,8 @@
 #include "platform/hosts/terminal/keys.h"
 #include "platform/hosts/terminal/query.h"
 
+#include "platform/hosts/terminal/feed.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,14 +32,7 @@ Heard Hear(const std::string& in, bool oneByteAtATime, const hosts::Environment&
     hosts::KeyDecoder decoder;
     decoder.OnAnswer([&](std::string_view a) { h.sent += query.Take(a); });
     pc::Keyboard k;
-    const auto* p = reinterpret_cast<const std::uint8_t*>(in.data());
-    if (oneByteAtATime) {
-        for (std::size_t i = 0; i < in.size(); ++i)
-            decoder.Feed(std::span(p + i, 1), k);
-    } else {
-        decoder.Feed(std::span(p, in.size()), k);
-    }
-    decoder.Flush(k);
+    terminal_test::Feed(decoder, in, k, oneByteAtATime);
     h.answers = query.Answers();
     h.keys.assign(k.bytes.begin(), k.bytes.end());
     h.ctrlBreak = k.ctrlBreak;

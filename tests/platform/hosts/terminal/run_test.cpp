@@ -21,7 +21,7 @@
 
 namespace {
 
-const std::string kDemo = std::string(CURVEVIEW_BIN_DIR) + "/terminal_demo";
+const std::string kDemo = std::string(CURVEVIEW_BIN_DIR) + "/host_demo";
 
 struct DemoOptions {
     std::string term = "xterm-256color";
@@ -65,7 +65,7 @@ class PtyDemo {
                 rlimit r{o.fileLimit, o.fileLimit};
                 setrlimit(RLIMIT_NOFILE, &r);
             }
-            execl(kDemo.c_str(), kDemo.c_str(), static_cast<char*>(nullptr));
+            execl(kDemo.c_str(), kDemo.c_str(), "--terminal", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(go[0]);
@@ -464,7 +464,8 @@ TEST(TerminalRun, FaultsGiveTheTerminalBackBeforeTheyEndIt) {
         demo.Signal(sig);
         std::string tail;
         const int status = demo.Wait(tail);
-        EXPECT_TRUE(status > 1000 || (status > 0 && status < 256)) << strsignal(sig) << ": " << status;
+        EXPECT_TRUE(status > 1000 || (status > 0 && status < 256))
+            << strsignal(sig) << ": " << status;
         EXPECT_TRUE(Cooked(demo.Modes())) << strsignal(sig) << ": modes not restored";
         EXPECT_NE(tail.find("\x1B[?1049l"), std::string::npos) << strsignal(sig);
         EXPECT_NE(tail.find(kKeypadOff), std::string::npos) << strsignal(sig);
@@ -601,7 +602,7 @@ TEST(TerminalRun, RefusalsNameTheirCauseAndTouchNothing) {
 }
 
 TEST(TerminalRun, RefusesWhenNotOnATerminal) {
-    const std::string out = Shell(kDemo + " </dev/null 2>&1 | cat");
+    const std::string out = Shell(kDemo + " --terminal </dev/null 2>&1 | cat");
     EXPECT_NE(out.find("not a terminal"), std::string::npos) << out;
 }
 
@@ -637,7 +638,7 @@ TEST(TerminalRun, InTmuxTheScreenShowsAndStaysAfterTheEnd) {
     if (std::system("command -v tmux >/dev/null") != 0) GTEST_SKIP() << "no tmux";
     Tmux t;
     t.Cmd("new-session -d -x 90 -y 40 -e LANG=C.UTF-8 sh");
-    t.Cmd("send-keys '" + kDemo + "; echo EXIT=$?' Enter");
+    t.Cmd("send-keys '" + kDemo + " --terminal; echo EXIT=$?' Enter");
     ASSERT_TRUE(t.WaitFor("VOCE NUMERO 6")) << t.Pane();
     EXPECT_NE(t.Pane().find("Prova del terminale: \u2554\u2550\u2557 \u00E8 \u2192"),
               std::string::npos)
@@ -659,7 +660,7 @@ TEST(TerminalRun, InTmuxTheScreenShowsAndStaysAfterTheEnd) {
     EXPECT_EQ(t.Pane().find("Finestra troppo piccola"), std::string::npos) << t.Pane();
 
     // A blank graphics screen is symbol art of spaces: the menu goes, no notice shows.
-    t.Cmd("send-keys g");
+    t.Cmd("send-keys v");
     ASSERT_TRUE(t.WaitForGone("VOCE NUMERO 6")) << t.Pane();
     EXPECT_EQ(t.Pane().find("[schermo grafico]"), std::string::npos) << t.Pane();
     t.Cmd("send-keys x");
@@ -671,15 +672,16 @@ TEST(TerminalRun, InTmuxTheScreenShowsAndStaysAfterTheEnd) {
     // The normal screen: the command line, the last screen, the note that symbol art
     // was shown, then the shell again.
     std::string pane = t.Pane();
-    std::size_t cmd = pane.find("terminal_demo; echo");
+    std::size_t cmd = pane.find("host_demo --terminal; echo");
     std::size_t first = pane.find("Prova del terminale: \u2554\u2550\u2557 \u00E8 \u2192\n");
-    std::size_t fine = pane.find("\nfine\nterminal_demo: the drawings were shown as symbol art;");
+    std::size_t fine = pane.find("\nfine\nhost_demo: the drawings were shown as symbol art;");
     ASSERT_NE(cmd, std::string::npos) << pane;
     ASSERT_NE(first, std::string::npos) << pane;
     ASSERT_NE(fine, std::string::npos) << pane;
     EXPECT_LT(cmd, first);
     EXPECT_LT(first, fine);
-    EXPECT_NE(pane.find("                              VOCE NUMERO 6\n"), std::string::npos)
+    EXPECT_NE(pane.find("                              \u2551 VOCE NUMERO 6    \u2551\n"),
+              std::string::npos)
         << pane;
     EXPECT_LT(fine, pane.find("EXIT=0"));
     // The highlight keeps its colours on the normal screen.
@@ -696,7 +698,7 @@ TEST(TerminalRun, InTmuxAStopGivesTheShellTheTerminalAndFgRedraws) {
     for (const char* stop : {"TSTP", "TTIN"}) {
         Tmux t;
         t.Cmd("new-session -d -x 90 -y 30 -e LANG=C.UTF-8 sh");
-        t.Cmd("send-keys '" + kDemo + "' Enter");
+        t.Cmd("send-keys '" + kDemo + " --terminal' Enter");
         ASSERT_TRUE(t.WaitFor("VOCE NUMERO 6")) << t.Pane();
         const std::string shell = t.Cmd("display-message -p '#{pane_pid}'");
         const std::string pid = Shell("pgrep -P " + shell);
