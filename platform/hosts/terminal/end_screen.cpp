@@ -21,14 +21,13 @@ std::string LeftScreen(const pc::Screen& s, TextColours colours) {
     std::vector<std::string> rows;
     for (int row = 0; row < pc::Screen::kTextRows; ++row) {
         int end = pc::Screen::kTextCols;
-        while (end > 0 &&
-               !shows(s.cells[static_cast<std::size_t>(row * pc::Screen::kTextCols + end - 1)]))
+        while (end > 0 && !shows(s.cells[static_cast<std::size_t>(row * pc::Screen::kTextCols +
+                                                                  end - 1)]))
             --end;
         std::string line;
         CellLook current; // the terminal's own attributes
         for (int col = 0; col < end; ++col) {
-            const pc::TextCell& c =
-                s.cells[static_cast<std::size_t>(row * pc::Screen::kTextCols + col)];
+            const pc::TextCell& c = s.cells[static_cast<std::size_t>(row * pc::Screen::kTextCols + col)];
             const CellLook look = LookOf(c.attr, s.blinkAttribute, s.monitor, colours);
             if (!(look == current)) {
                 line += sgr0;

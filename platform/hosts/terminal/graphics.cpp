@@ -55,8 +55,8 @@ void GraphicsScreen::Draw(const pc::Screen& s, ImageProtocol protocol,
     // The same place and size each time, and opaque: a new picture covers the old one.
     std::string out;
     if (imageShown_ && protocol_ == ImageProtocol::Kitty) out += DeleteKitty(kKittyImageId);
-    out +=
-        EncodePicture(protocol_, render::ScaleFrame(s, where.width, where.height), kKittyImageId);
+    out += EncodePicture(protocol_, render::ScaleFrame(s, where.width, where.height),
+                         kKittyImageId);
     pending_ = std::move(out);
 }
 

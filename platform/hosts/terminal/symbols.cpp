@@ -41,15 +41,15 @@ bool SymbolArt::Draw(const pc::Screen& s, const Placement& where, TextScreen& te
     }
     const TextColours colours = text.Colours();
     const bool colours256 = COLORS >= 256 && COLOR_PAIRS >= 256 + 64;
-    ChafaCanvasMode mode = colours256                        ? CHAFA_CANVAS_MODE_INDEXED_240
+    ChafaCanvasMode mode = colours256   ? CHAFA_CANVAS_MODE_INDEXED_240
                            : colours == TextColours::Sixteen ? CHAFA_CANVAS_MODE_INDEXED_16
                            : colours == TextColours::Eight   ? CHAFA_CANVAS_MODE_INDEXED_8
                                                              : CHAFA_CANVAS_MODE_FGBG;
     ChafaSymbolMap* map = chafa->symbol_map_new();
     // One cell per symbol: wide ones would break the cell-by-cell drawing.
     chafa->symbol_map_add_by_tags(map, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
-                                                                    CHAFA_SYMBOL_TAG_BORDER |
-                                                                    CHAFA_SYMBOL_TAG_SPACE));
+                                                                   CHAFA_SYMBOL_TAG_BORDER |
+                                                                   CHAFA_SYMBOL_TAG_SPACE));
     chafa->symbol_map_remove_by_tags(map, CHAFA_SYMBOL_TAG_WIDE);
     ChafaCanvasConfig* config = chafa->canvas_config_new();
     chafa->canvas_config_set_geometry(config, where.cols, where.rows);
@@ -60,7 +60,7 @@ bool SymbolArt::Draw(const pc::Screen& s, const Placement& where, TextScreen& te
     chafa->symbol_map_unref(map);
     if (canvas == nullptr) return false;
     chafa->canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), small.width,
-                                  small.height, small.width * 4);
+                                 small.height, small.width * 4);
     for (int y = 0; y < where.rows; ++y) {
         for (int x = 0; x < where.cols; ++x) {
             const gunichar c = chafa->canvas_get_char_at(canvas, x, y);
