@@ -30,6 +30,11 @@ TerminalHost::TerminalHost() {
     }
     TerminalModes::CheckType();
     env_ = CurrentEnvironment();
+    // Started in the background: the terminal is the shell's until `fg`. Caught, the
+    // first mode change would fail at once, for ever; and queries sent now would have
+    // their answers typed into the shell. Until then nothing of ours is installed, so a
+    // signal ends the program as it would any other, with the terminal untouched.
+    WaitForForeground();
     // Before ncurses, so that it leaves these signals to us, and before anything of the
     // terminal changes, so that every end restores it.
     signals_.Install();
