@@ -1,6 +1,7 @@
 #include "platform/hosts/terminal/modes.h"
 
 #include "platform/hosts/terminal/output.h"
+#include "platform/machine/escaped.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -33,20 +35,22 @@ void TerminalModes::CheckType() {
     const char* env = std::getenv("TERM");
     const std::string term = env ? env : "";
     if (term.empty()) throw std::runtime_error("terminal: the terminal type is not set (TERM)");
+    // As the messages show it: TERM is the environment's, and may hold control codes.
+    const std::string shown = pc::Escaped(term);
     int err = 0;
     if (setupterm(term.c_str(), STDOUT_FILENO, &err) != OK) {
         if (const std::string why = ResourceShortage(); !why.empty()) {
             throw std::runtime_error("terminal: cannot read the description of terminal type \"" +
-                                     term + "\": " + why);
+                                     shown + "\": " + why);
         }
         if (err == -1)
             throw std::runtime_error("terminal: no terminal descriptions (terminfo) found");
-        throw std::runtime_error("terminal: the terminal type \"" + term + "\" is unknown");
+        throw std::runtime_error("terminal: the terminal type \"" + shown + "\" is unknown");
     }
     const bool cup = !Cap("cup").empty(), clear = !Cap("clear").empty();
     del_curterm(cur_term);
     if (!cup || !clear) {
-        throw std::runtime_error("terminal: the terminal type \"" + term + "\" cannot " +
+        throw std::runtime_error("terminal: the terminal type \"" + shown + "\" cannot " +
                                  (!cup ? "move the cursor" : "") + (!cup && !clear ? " or " : "") +
                                  (!clear ? "clear the screen" : ""));
     }
@@ -55,6 +59,14 @@ void TerminalModes::CheckType() {
 void TerminalModes::Take(SignalWatch& signals) {
     signals.SaveShellModes();
     utf8_.emplace();
+    // The terminal's own size wins over LINES and COLUMNS, which a shell may have
+    // exported for another size (ncurses would take them first); they count only
+    // where the terminal tells no size.
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        use_env(FALSE);
+        use_tioctl(TRUE);
+    }
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) {
         const std::string why = ResourceShortage();

@@ -538,6 +538,28 @@ TEST(TerminalRun, KeysWhileTooSmallAreDropped) {
     EXPECT_EQ(demo.EndWith("\x03"), 255);
 }
 
+// The terminal's own size wins over LINES and COLUMNS exported for another size.
+TEST(TerminalRun, TheTerminalsSizeWinsOverLinesAndColumns) {
+    const struct {
+        unsigned short cols, rows;
+        std::vector<std::string> env;
+        const char* shows;
+    } cases[] = {
+        {60, 20, {"COLUMNS=80", "LINES=25"}, "(ora 60 x 20)"},
+        {80, 25, {"COLUMNS=40", "LINES=10"}, "VOCE NUMERO 6"},
+    };
+    for (const auto& c : cases) {
+        PtyDemo demo({.cols = c.cols, .rows = c.rows, .env = c.env});
+        ASSERT_TRUE(demo.Started());
+        const std::string shown = Plain(demo.ReadUntil(c.shows));
+        EXPECT_NE(shown.find(c.shows), std::string::npos) << c.cols << "x" << c.rows << ": " << shown;
+        EXPECT_EQ(demo.EndWith("\x03"), 255);
+        if (c.cols >= 80 && c.rows >= 25) {
+            EXPECT_EQ(Plain(demo.All()).find("troppo piccola"), std::string::npos) << c.cols;
+        }
+    }
+}
+
 // The PC's cursor is a blinking underline; at the end the user's own comes back: the
 // one the terminal said it had, else the terminal's default. A terminal without cursor
 // styles is neither asked nor given one.
