@@ -38,46 +38,21 @@ unsigned Modifiers(int param) {
 
 // A key named by a letter after CSI or SS3 (the same letters in both).
 bool PushLetterKey(pc::Keyboard& out, char final, unsigned mods) {
-    PcKey key = PcKey::None;
-    switch (final) {
-    case 'A':
-        key = PcKey::Up;
-        break;
-    case 'B':
-        key = PcKey::Down;
-        break;
-    case 'C':
-        key = PcKey::Right;
-        break;
-    case 'D':
-        key = PcKey::Left;
-        break;
-    case 'H':
-        key = PcKey::Home;
-        break;
-    case 'F':
-        key = PcKey::End;
-        break;
-    case 'E':
-        key = PcKey::Centre;
-        break;
-    case 'P':
-        key = PcKey::F1;
-        break;
-    case 'Q':
-        key = FunctionKey(2);
-        break;
-    case 'R':
-        key = FunctionKey(3);
-        break;
-    case 'S':
-        key = FunctionKey(4);
-        break;
-    default:
-        return false;
+    struct Named {
+        char final;
+        PcKey key;
+    };
+    static constexpr Named kKeys[] = {
+        {'A', PcKey::Up},      {'B', PcKey::Down},    {'C', PcKey::Right},   {'D', PcKey::Left},
+        {'H', PcKey::Home},    {'F', PcKey::End},     {'E', PcKey::Centre},  {'P', FunctionKey(1)},
+        {'Q', FunctionKey(2)}, {'R', FunctionKey(3)}, {'S', FunctionKey(4)},
+    };
+    for (const Named& k : kKeys) {
+        if (k.final != final) continue;
+        Push(out, k.key, mods);
+        return true;
     }
-    Push(out, key, mods);
-    return true;
+    return false;
 }
 
 // ESC [ number ~ keys (VT220 style).

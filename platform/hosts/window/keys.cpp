@@ -6,86 +6,53 @@
 namespace hosts {
 namespace {
 
-// SDL's key as the PC's. The keypad's keys without Num Lock are the navigation keys;
-// with it they type digits and the point, which come as text.
-PcKey Named(SDL_Keycode sym, bool numLock) {
+struct Named {
+    SDL_Keycode sym;
+    PcKey key;
+};
+constexpr Named kKeys[] = {
+    {SDLK_RETURN, PcKey::Enter},
+    {SDLK_KP_ENTER, PcKey::Enter},
+    {SDLK_ESCAPE, PcKey::Escape},
+    {SDLK_BACKSPACE, PcKey::Backspace},
+    {SDLK_TAB, PcKey::Tab},
+    {SDLK_SPACE, PcKey::Space},
+    {SDLK_MINUS, PcKey::Minus},
+    {SDLK_EQUALS, PcKey::Equals},
+    {SDLK_LEFTBRACKET, PcKey::LeftBracket},
+    {SDLK_BACKSLASH, PcKey::Backslash},
+    {SDLK_RIGHTBRACKET, PcKey::RightBracket},
+    {SDLK_PAUSE, PcKey::Pause},
+    {SDLK_UP, PcKey::Up},
+    {SDLK_DOWN, PcKey::Down},
+    {SDLK_LEFT, PcKey::Left},
+    {SDLK_RIGHT, PcKey::Right},
+    {SDLK_HOME, PcKey::Home},
+    {SDLK_END, PcKey::End},
+    {SDLK_PAGEUP, PcKey::PageUp},
+    {SDLK_PAGEDOWN, PcKey::PageDown},
+    {SDLK_INSERT, PcKey::Insert},
+    {SDLK_DELETE, PcKey::Delete},
+};
+// The keypad without Num Lock; with it, its keys type digits and the point, as text.
+constexpr Named kKeypad[] = {
+    {SDLK_KP_8, PcKey::Up},          {SDLK_KP_2, PcKey::Down},     {SDLK_KP_4, PcKey::Left},
+    {SDLK_KP_6, PcKey::Right},       {SDLK_KP_7, PcKey::Home},     {SDLK_KP_1, PcKey::End},
+    {SDLK_KP_9, PcKey::PageUp},      {SDLK_KP_3, PcKey::PageDown}, {SDLK_KP_0, PcKey::Insert},
+    {SDLK_KP_PERIOD, PcKey::Delete}, {SDLK_KP_5, PcKey::Centre},
+};
+
+// SDL's key as the PC's.
+PcKey Name(SDL_Keycode sym, bool numLock) {
     if (sym >= SDLK_F1 && sym <= SDLK_F12) return FunctionKey(static_cast<int>(sym - SDLK_F1) + 1);
     if (sym >= SDLK_a && sym <= SDLK_z) return LetterKey(static_cast<char>('a' + (sym - SDLK_a)));
     if (sym >= SDLK_0 && sym <= SDLK_9) return DigitKey(static_cast<char>('0' + (sym - SDLK_0)));
-    switch (sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        return PcKey::Enter;
-    case SDLK_ESCAPE:
-        return PcKey::Escape;
-    case SDLK_BACKSPACE:
-        return PcKey::Backspace;
-    case SDLK_TAB:
-        return PcKey::Tab;
-    case SDLK_SPACE:
-        return PcKey::Space;
-    case SDLK_MINUS:
-        return PcKey::Minus;
-    case SDLK_EQUALS:
-        return PcKey::Equals;
-    case SDLK_LEFTBRACKET:
-        return PcKey::LeftBracket;
-    case SDLK_BACKSLASH:
-        return PcKey::Backslash;
-    case SDLK_RIGHTBRACKET:
-        return PcKey::RightBracket;
-    case SDLK_PAUSE:
-        return PcKey::Pause;
-    case SDLK_UP:
-        return PcKey::Up;
-    case SDLK_DOWN:
-        return PcKey::Down;
-    case SDLK_LEFT:
-        return PcKey::Left;
-    case SDLK_RIGHT:
-        return PcKey::Right;
-    case SDLK_HOME:
-        return PcKey::Home;
-    case SDLK_END:
-        return PcKey::End;
-    case SDLK_PAGEUP:
-        return PcKey::PageUp;
-    case SDLK_PAGEDOWN:
-        return PcKey::PageDown;
-    case SDLK_INSERT:
-        return PcKey::Insert;
-    case SDLK_DELETE:
-        return PcKey::Delete;
-    default:
-        break;
-    }
-    if (numLock) return PcKey::None;
-    switch (sym) {
-    case SDLK_KP_8:
-        return PcKey::Up;
-    case SDLK_KP_2:
-        return PcKey::Down;
-    case SDLK_KP_4:
-        return PcKey::Left;
-    case SDLK_KP_6:
-        return PcKey::Right;
-    case SDLK_KP_7:
-        return PcKey::Home;
-    case SDLK_KP_1:
-        return PcKey::End;
-    case SDLK_KP_9:
-        return PcKey::PageUp;
-    case SDLK_KP_3:
-        return PcKey::PageDown;
-    case SDLK_KP_0:
-        return PcKey::Insert;
-    case SDLK_KP_PERIOD:
-        return PcKey::Delete;
-    case SDLK_KP_5:
-        return PcKey::Centre;
-    default:
-        return PcKey::None;
-    }
+    for (const Named& n : kKeys)
+        if (n.sym == sym) return n.key;
+    if (!numLock)
+        for (const Named& n : kKeypad)
+            if (n.sym == sym) return n.key;
+    return PcKey::None;
 }
 
 } // namespace
@@ -97,7 +64,7 @@ WindowKey MapKeyDown(SDL_Keycode sym, std::uint16_t mod) {
         return WindowKey{{}, false, true};
     const unsigned mods = (mod & KMOD_SHIFT ? kPcShift : 0) | (mod & KMOD_CTRL ? kPcCtrl : 0) |
                           (mod & KMOD_LALT ? kPcAlt : 0);
-    const PcKeyBytes k = PcBytes(Named(sym, (mod & KMOD_NUM) != 0), mods);
+    const PcKeyBytes k = PcBytes(Name(sym, (mod & KMOD_NUM) != 0), mods);
     return WindowKey{k.bytes, k.ctrlBreak, false};
 }
 
