@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "platform/gfx/adapters.h"
+#include "platform/machine/escaped.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,21 +44,9 @@ const Option kOptions[] = {
      }},
 };
 
-// The user's text in a message: bytes that are not printable ASCII as \ooo, so that
-// no argument can write control codes to the terminal.
+// The user's text in a message, quoted and escaped.
 std::string Quoted(std::string_view text) {
-    std::string out = "'";
-    for (const char ch : text) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b >= 0x20 && b < 0x7F && b != '\\') {
-            out += ch;
-        } else {
-            char octal[5];
-            std::snprintf(octal, sizeof octal, "\\%03o", b);
-            out += octal;
-        }
-    }
-    return out + "'";
+    return "'" + pc::Escaped(text) + "'";
 }
 
 const Option* Find(std::string_view name) {

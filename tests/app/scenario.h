@@ -8,7 +8,7 @@
 #include "drawing/image.h"
 #include "platform/gfx/adapters.h"
 #include "platform/gfx/graph.h"
-#include "platform/hosts/headless.h"
+#include "platform/hosts/headless/headless.h"
 #include "platform/machine/machine.h"
 
 #include <gtest/gtest.h>
@@ -234,14 +234,7 @@ inline std::string GraphicsDifference(const pc::Screen& got, const pc::Screen& w
 
 // The text screen's rows first to last as UTF-8 lines, trailing blank lines left out.
 inline std::string Rows(const pc::Screen& s, int first, int last) {
-    const std::string all = hosts::ScreenText(s);
-    std::string out;
-    std::size_t pos = 0;
-    for (int row = 1; row <= last; ++row) {
-        const std::size_t end = all.find('\n', pos);
-        if (row >= first) out += all.substr(pos, end - pos + 1);
-        pos = end + 1;
-    }
+    std::string out = viewer_test::Lines(hosts::ScreenText(s), first, last);
     while (out.size() >= 2 && out.ends_with("\n\n"))
         out.pop_back();
     return out;

@@ -6,7 +6,7 @@
 SHOTS=terminal_sixel
 # shellcheck source=xterm_lib.sh
 source "$(dirname "$0")/xterm_lib.sh"
-xterm_start 1024x768 100x35 "$BIN/terminal_demo"
+xterm_start 1024x768 100x35 "$BIN/host_demo --terminal"
 sleep 1
 
 # EGA colours as sixel registers carry them (whole percents): 85 is 33%, 170 is 67%.

@@ -10,15 +10,15 @@ set -Eeuo pipefail
 # leave allocations LeakSanitizer can no longer name; every other check stays on.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-demo="${CURVEVIEW_BIN:?}/window_demo"
+demo="${CURVEVIEW_BIN:?}/host_demo"
 for tool in Xvfb xdotool xwd convert; do
     command -v "$tool" >/dev/null || { echo "missing $tool (see scripts/packages/test.txt)"; exit 1; }
 done
 [[ -x "$demo" ]] || { echo "missing $demo"; exit 1; }
 
 work=$(mktemp -d)
-# shellcheck source=../platform/hosts/window_expect/x11.sh
-source "${CURVEVIEW_SOURCE:?}/tests/platform/hosts/window_expect/x11.sh"
+# shellcheck source=x11_lib.sh
+source "${CURVEVIEW_SOURCE:?}/tests/e2e/x11_lib.sh"
 demo_pid=""
 cleanup() {
     [[ -n "$demo_pid" ]] && kill "$demo_pid" 2>/dev/null || true
@@ -51,7 +51,7 @@ start_demo() {
     "$demo" >"$work/out.txt" 2>"$work/err.txt" </dev/null &
     demo_pid=$!
     await '^host: window$'
-    window=$(xdotool search --sync --onlyvisible --class '^window_demo$' | head -1)
+    window=$(xdotool search --sync --onlyvisible --class '^host_demo$' | head -1)
     xdotool windowfocus --sync "$window"
     sleep 0.3
 }
@@ -169,7 +169,7 @@ demo_pid=""
 (( code == 255 )) || fail "Ctrl+C ended with $code"
 grep -q '^break$' "$work/out.txt" || fail "Ctrl+C did not reach the program as Ctrl-Break"
 [[ "$(cat "$work/err.txt")" == "^C" ]] || fail "report line: '$(cat "$work/err.txt")'"
-if xdotool search --class '^window_demo$' >/dev/null 2>&1; then fail "the window is still open"; fi
+if xdotool search --class '^host_demo$' >/dev/null 2>&1; then fail "the window is still open"; fi
 
 # --- SIGTERM ends the program with 128 + 15, as in the terminal.
 start_demo
