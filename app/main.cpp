@@ -10,6 +10,7 @@
 #include <iostream>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,8 +38,16 @@ int main(int argc, char** argv) {
         std::cout << "curveview " CURVEVIEW_VERSION "\n";
         return 0;
     }
-    if (!line.folder.empty()) {
-        if (std::string error = app::StartIn(line.folder); !error.empty()) return UsageError(error);
+    std::vector<std::string> shown; // the DOS names of the FILEs, shown at once
+    if (app::NamesFiles(line.operands)) {
+        // A file at fault is one line naming it: the line itself is right.
+        if (std::string error = app::StartWithFiles(line.operands, shown); !error.empty()) {
+            std::cerr << "curveview: " << error << '\n';
+            return kUsageError;
+        }
+    } else if (!line.operands.empty()) {
+        if (std::string error = app::StartIn(line.operands[0]); !error.empty())
+            return UsageError(error);
     }
 
     std::string failure;
@@ -52,7 +61,7 @@ int main(int argc, char** argv) {
         pc::Machine machine;
         gfx::InstallAdapter(machine, line.adapter);
         try {
-            return app::RunProgram(machine, *chosen.host);
+            return app::RunProgram(machine, *chosen.host, shown);
         } catch (const std::exception& e) {
             // A fault of a host, not a way the program ends: said once the host has
             // given the terminal back.

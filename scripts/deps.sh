@@ -44,7 +44,8 @@ if ((${#choices[@]})); then
     for group in "${groups[@]}"; do
       all=1
       for pkg in $group; do
-        apt-cache policy "$pkg" 2>/dev/null | grep -q 'Candidate: [^(]' || all=0
+        policy=$(apt-cache policy "$pkg" 2>/dev/null || true)
+        [[ $policy == *"Candidate: "* && $policy != *"Candidate: (none)"* ]] || all=0
       done
       ((all)) && { chosen=$group; break; }
     done

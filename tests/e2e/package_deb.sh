@@ -124,20 +124,19 @@ exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 grep -qx 'Icon=curveview' "$desktop" || fail "the entry names no curveview icon"
 
 # The MIME type: a file manager with only this package's type and the common ones
-# sees drawings of every family, in any case, and nothing else.
+# sees drawings of every family, in any case, and nothing else. Two readers decide it:
+# GLib's gio (file managers, xdg-utils on a known desktop) and Perl's File::MimeInfo
+# (`mimetype`, xdg-utils elsewhere), which reads globs its own way.
+command -v mimetype >/dev/null || fail "mimetype is missing (libfile-mimeinfo-perl, scripts/packages/test.txt)"
 mime="$work/share/mime"
 mkdir -p "$mime/packages"
 cp "$root/usr/share/mime/packages/curveview.xml" /usr/share/mime/packages/freedesktop.org.xml "$mime/packages/"
 update-mime-database "$mime" >/dev/null 2>&1 || fail "update-mime-database rejects the type"
-type_of() {
-  XDG_DATA_HOME="$work/nothing" XDG_DATA_DIRS="$work/share" gio info -a standard::content-type "$1" |
-    sed -n 's/^ *standard::content-type: //p'
-}
 "$root/usr/bin/curveview-samples" "$work/mimetest" >/dev/null || fail "curveview-samples failed"
+names=() wants=()
 while read -r source name want; do
   [[ $source == "$name" ]] || cp "$work/mimetest/$source" "$work/mimetest/$name"
-  got=$(type_of "$work/mimetest/$name")
-  [[ $got == "$want" ]] || fail "$name is seen as '$got', not $want"
+  names+=("$work/mimetest/$name") wants+=("$want")
 done <<'CASES'
 ELLISSE.C92 ELLISSE.C92 image/x-curveview-drawing
 FOLIUM.B12 folium.b12 image/x-curveview-drawing
@@ -146,7 +145,32 @@ SERIE.FIL serie.fil text/plain
 ELLISSE.C92 ELLISSE.C9 application/octet-stream
 ELLISSE.C92 ELLISSE.C921 application/octet-stream
 ELLISSE.C92 ELLISSE.X92 application/octet-stream
+ELLISSE.C92 ELLISSE.C9A application/octet-stream
 CASES
+# Every digit in either place, each family.
+for family in C b Q; do
+  for d in 0 1 2 3 4 5 6 7 8 9; do
+    for ext in "$family${d}5" "${family}4$d"; do
+      cp "$work/mimetest/ELLISSE.C92" "$work/mimetest/D.$ext"
+      names+=("$work/mimetest/D.$ext") wants+=(image/x-curveview-drawing)
+    done
+  done
+done
+readers=(gio mimetype)
+for reader in "${readers[@]}"; do
+  if [[ $reader == gio ]]; then
+    mapfile -t got < <(XDG_DATA_HOME="$work/nothing" XDG_DATA_DIRS="$work/share" \
+      gio info -a standard::content-type "${names[@]}" | sed -n 's/^ *standard::content-type: //p')
+  else
+    mapfile -t got < <(XDG_DATA_HOME="$work/nothing" XDG_DATA_DIRS="$work/share" mimetype -b "${names[@]}")
+  fi
+  [[ ${#got[@]} -eq ${#names[@]} ]] || fail "$reader typed ${#got[@]} of ${#names[@]} files"
+  for i in "${!names[@]}"; do
+    [[ ${got[i]} == "${wants[i]}" ]] ||
+      fail "$reader sees $(basename "${names[i]}") as '${got[i]}', not ${wants[i]}"
+  done
+done
+echo "ok: gio and mimetype type all ${#names[@]} names as they should"
 
 # The thumbnailer: for the drawings' type, by the packaged picture tool.
 thumb="$root/usr/share/thumbnailers/curveview.thumbnailer"
