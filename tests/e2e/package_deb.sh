@@ -122,6 +122,9 @@ exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 [[ -x "$root/usr/bin/${exec_line%% *}" && $exec_line == *--window* ]] ||
   fail "the entry's Exec '$exec_line' does not start the packaged viewer's window"
 grep -qx 'Icon=curveview' "$desktop" || fail "the entry names no curveview icon"
+# It opens the drawings a file manager hands it (tests/e2e/desktop_open.sh opens one).
+[[ $exec_line == *' %F' ]] || fail "the entry's Exec '$exec_line' takes no files (%F)"
+grep -qx 'MimeType=image/x-curveview-drawing;' "$desktop" || fail "the entry names not the drawings' type"
 
 # The MIME type: a file manager with only this package's type and the common ones
 # sees drawings of every family, in any case, and nothing else. Two readers decide it:
