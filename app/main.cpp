@@ -4,6 +4,7 @@
 #include "app/viewer.h"
 #include "platform/gfx/adapters.h"
 #include "platform/hosts/choose.h"
+#include "platform/hosts/std_streams.h"
 #include "platform/machine/machine.h"
 
 #include <exception>
@@ -25,17 +26,19 @@ int UsageError(const std::string& error) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!hosts::KeepStandardStreams()) return 1;
     app::CommandLine line;
     const char* const* first = argv + 1;
     const std::span<const char* const> args(first, argc > 0 ? argc - 1 : 0);
     if (std::string error = app::ParseCommandLine(args, line); !error.empty())
         return UsageError(error);
-    if (line.help) {
-        std::cout << app::HelpText();
-        return 0;
-    }
-    if (line.version) {
-        std::cout << "curveview " CURVEVIEW_VERSION "\n";
+    if (line.help || line.version) {
+        const std::string text =
+            line.help ? app::HelpText() : std::string("curveview " CURVEVIEW_VERSION "\n");
+        if (std::string error = hosts::WriteStandardOutput(text); !error.empty()) {
+            std::cerr << "curveview: " << error << '\n';
+            return 1;
+        }
         return 0;
     }
     std::vector<std::string> shown; // the DOS names of the FILEs, shown at once
