@@ -86,17 +86,25 @@ diff -u "$work/expected" "$work/files" >&2 || fail "the package holds other file
 
 root="$work/root"
 # Hardened as Debian builds: PIE, stack protector, fortified functions, RELRO and
-# BIND_NOW. Control-flow protection is asked for only where Debian's flags have it
-# (its start files carry no such mark before).
-hc=()
-DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS | grep -q -- -fcf-protection ||
-  hc+=(--nocfprotection)
+# BIND_NOW, control-flow protection, with no check of hardening-check turned off.
+# Stack-clash probes show only in functions of large frames, which hardening-check may
+# find none of ("unknown"): that the programs were compiled with them is read from the
+# build's own commands.
 # A sanitizer build (or one with the hardening turned off) is no package build.
 if grep -qxE 'CURVEVIEW_(SANITIZE:BOOL=ON|HARDENING:BOOL=OFF)' "$build/CMakeCache.txt"; then
   echo "note: this build tree is not hardened (sanitizers, or CURVEVIEW_HARDENING=OFF): no hardening-check"
 else
-  hardening-check "${hc[@]}" "$root"/usr/bin/* "$root"/usr/lib/*/curveview/*.so >"$work/hardening.log" 2>&1 ||
+  hardening-check "$root"/usr/bin/* "$root"/usr/lib/*/curveview/*.so >"$work/hardening.log" 2>&1 ||
     { cat "$work/hardening.log" >&2; fail "hardening-check failed"; }
+  flags=(-fstack-clash-protection)
+  if [[ $(uname -m) == x86_64 ]]; then # control-flow protection is x86's
+    flags+=(-fcf-protection)
+    grep -q 'Control flow integrity: yes' "$work/hardening.log" || fail "no control-flow protection"
+  fi
+  for flag in "${flags[@]}"; do
+    grep -q -- "$flag" "$build/app/CMakeFiles/curveview.dir/flags.make" ||
+      fail "the viewer was not compiled with $flag"
+  done
 fi
 
 # The documents: the licence in Debian's machine-readable form, a changelog whose
