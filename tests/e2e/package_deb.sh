@@ -68,6 +68,9 @@ usr/bin/curveview
 usr/bin/curveview-png
 usr/bin/curveview-samples
 usr/share/applications/curveview.desktop
+usr/share/bash-completion/completions/curveview
+usr/share/bash-completion/completions/curveview-png
+usr/share/bash-completion/completions/curveview-samples
 usr/share/doc/curveview/changelog.gz
 usr/share/doc/curveview/copyright
 usr/share/man/man1/curveview-png.1.gz
