@@ -89,15 +89,24 @@ diff -u "$work/expected" "$work/files" >&2 || fail "the package holds other file
 
 root="$work/root"
 # Hardened as Debian builds: PIE, stack protector, fortified functions, RELRO and
-# BIND_NOW, control-flow protection, with no check of hardening-check turned off.
+# BIND_NOW, control-flow protection, with no check of hardening-check turned off that
+# the architecture can pass.
 # Stack-clash probes show only in functions of large frames, which hardening-check may
 # find none of ("unknown"): that the programs were compiled with them is read from the
 # build's own commands.
+# Trixie's hardening-check asks every program for both x86's control-flow marks and
+# AArch64's branch protection, which no program of one architecture can have: only the
+# other architecture's check is left out.
+hc=()
+case $(uname -m) in
+  x86_64) grep -q nobranchprotection "$(command -v hardening-check)" && hc+=(--nobranchprotection) ;;
+  aarch64) hc+=(--nocfprotection) ;;
+esac
 # A sanitizer build (or one with the hardening turned off) is no package build.
 if grep -qxE 'CURVEVIEW_(SANITIZE:BOOL=ON|HARDENING:BOOL=OFF)' "$build/CMakeCache.txt"; then
   echo "note: this build tree is not hardened (sanitizers, or CURVEVIEW_HARDENING=OFF): no hardening-check"
 else
-  hardening-check "$root"/usr/bin/* "$root"/usr/lib/*/curveview/*.so >"$work/hardening.log" 2>&1 ||
+  hardening-check "${hc[@]}" "$root"/usr/bin/* "$root"/usr/lib/*/curveview/*.so >"$work/hardening.log" 2>&1 ||
     { cat "$work/hardening.log" >&2; fail "hardening-check failed"; }
   flags=(-fstack-clash-protection)
   if [[ $(uname -m) == x86_64 ]]; then # control-flow protection is x86's
