@@ -101,7 +101,12 @@ chmod 755 "$work" "$dl"
 mkfifo "$dl/PIPE.C92"
 title=$(printf 'x\e]2;titolo\a.txt') # a name that would set the terminal's title
 touch "$dl/note.txt" "$dl/$title"
+nobody="setpriv --reuid=65534 --regid=65534 --clear-groups"
 while IFS='|' read -r prefix args err; do
+  if [[ -n $prefix ]] && ! $prefix test -x "$viewer"; then
+    echo "SKIP: $args as nobody: nobody cannot run $viewer (a build under a private folder)"
+    continue
+  fi
   eval "argv=($args)"
   argv=("${argv[@]/#TITLE/$title}")
   rc=0
@@ -113,9 +118,9 @@ while IFS='|' read -r prefix args err; do
   if grep -E '/dev/tty|/dev/pts|curveview-window|terminfo|PIPE\.C92", O_RDONLY' "$work/trace.log" >&2; then
     fail "curveview $args opened the terminal or the FIFO"
   fi
-done <<'CASES'
+done <<CASES
 |NONE.C92|cannot open 'NONE.C92': No such file or directory
-setpriv --reuid=65534 --regid=65534 --clear-groups|LOCKED.C92|cannot open 'LOCKED.C92': Permission denied
+$nobody|LOCKED.C92|cannot open 'LOCKED.C92': Permission denied
 |PIPE.C92|'PIPE.C92' is not an ordinary file
 |ELLISSE.C92 ../altrove|'../altrove' is not an ordinary file
 |note.txt|'note.txt' is named as no drawing (NAME.C92: C, B or Q, a driver digit, a mode digit) nor name-list (NAME.FIL)
