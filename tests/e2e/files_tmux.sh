@@ -6,6 +6,9 @@
 # status 64, and the terminal is never touched.
 source "$(dirname "$0")/lib.sh"
 export LC_ALL=C.UTF-8
+# LeakSanitizer cannot run under ptrace (strace below); the sanitizer build keeps its
+# other checks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 work=$E2E_WORK
 dl="$work/Scaricati da internet"
 "$CURVEVIEW_BIN/curveview-samples" "$dl" >/dev/null
