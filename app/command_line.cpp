@@ -1,15 +1,22 @@
 #include "app/command_line.h"
 
+#include "platform/dos/paths.h"
 #include "platform/gfx/adapters.h"
 #include "platform/machine/escaped.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <set>
 
 namespace app {
 namespace {
@@ -44,17 +51,6 @@ const Option kOptions[] = {
      }},
 };
 
-// The user's text in a message, quoted and escaped.
-std::string Quoted(std::string_view text) {
-    return "'" + pc::Escaped(text) + "'";
-}
-
-const Option* Find(std::string_view name) {
-    for (const Option& o : kOptions)
-        if (o.name == name || (o.letter && name.size() == 2 && name[1] == o.letter)) return &o;
-    return nullptr;
-}
-
 } // namespace
 
 CommandLine::CommandLine() : adapter(gfx::AdapterNamed("vga")->driver) {}
@@ -63,50 +59,76 @@ std::span<const Option> Options() {
     return kOptions;
 }
 
+std::string Quoted(std::string_view text) {
+    return "'" + pc::Escaped(text) + "'";
+}
+
 std::string ParseCommandLine(std::span<const char* const> args, CommandLine& line) {
-    bool operandsOnly = false;
-    bool haveFolder = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (operandsOnly || arg.size() < 2 || arg[0] != '-') {
-            if (haveFolder) return "one FOLDER only, not also " + Quoted(arg);
-            line.folder = std::string(arg);
-            haveFolder = true;
-            continue;
+    // getopt_long's tables from ours: a long option's value is 256 + its index.
+    constexpr int kLong = 256;
+    std::vector<std::string> names;
+    std::vector<option> longs;
+    std::string letters = ":"; // ':' first: a missing value is told apart
+    for (const Option& o : kOptions) names.emplace_back(o.name.substr(2));
+    for (std::size_t i = 0; i < std::size(kOptions); ++i) {
+        const int has = kOptions[i].argument.empty() ? no_argument : required_argument;
+        longs.push_back({names[i].c_str(), has, nullptr, kLong + static_cast<int>(i)});
+        if (kOptions[i].letter) {
+            letters += kOptions[i].letter;
+            if (has == required_argument) letters += ':';
         }
-        if (arg == "--") {
-            operandsOnly = true;
-            continue;
-        }
-        // A long name, with its value after "=" or next; or one letter, its value next.
-        const bool isLong = arg[1] == '-';
-        const std::size_t equals = isLong ? arg.find('=') : std::string_view::npos;
-        const std::string_view name = arg.substr(0, equals);
-        const Option* option = isLong || arg.size() == 2 ? Find(name) : nullptr;
-        if (!option) return "unknown option " + Quoted(name);
-        std::string_view value;
-        if (option->argument.empty()) {
-            if (equals != std::string_view::npos)
-                return "option " + Quoted(name) + " takes no value";
-        } else if (equals != std::string_view::npos) {
-            value = arg.substr(equals + 1);
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            return "option " + Quoted(name) + " needs a " + std::string(option->argument);
-        }
-        if (std::string error = option->apply(line, value); !error.empty()) return error;
     }
+    longs.push_back({nullptr, 0, nullptr, 0});
+    // getopt_long moves the operands behind the options in its own copy of the list.
+    std::vector<char*> argv{const_cast<char*>("curveview")};
+    for (const char* a : args) argv.push_back(const_cast<char*>(a));
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(argv.size() - 1);
+    const auto byLetter = [](int letter) -> const Option* {
+        for (const Option& o : kOptions)
+            if (o.letter == letter) return &o;
+        return nullptr;
+    };
+    optind = 0; // a fresh scan each time (glibc)
+    opterr = 0; // our own messages
+    for (;;) {
+        const int c = getopt_long(argc, argv.data(), letters.c_str(), longs.data(), nullptr);
+        if (c == -1) break;
+        const char* arg = optind > 0 && optind <= argc ? argv[optind - 1] : "";
+        if (c == '?' || c == ':') {
+            const Option* known = optopt >= kLong ? &kOptions[optopt - kLong] : byLetter(optopt);
+            if (c == ':' && known)
+                return "option " + Quoted(known->name) + " needs a " + std::string(known->argument);
+            if (known && optopt >= kLong) return "option " + Quoted(known->name) + " takes no value";
+            if (optopt) return "unknown option " + Quoted(std::string("-") + char(optopt));
+            std::string_view name = arg;
+            name = name.substr(0, name.find('='));
+            std::string matches;
+            for (const Option& o : kOptions)
+                if (name.size() > 2 && o.name.starts_with(name)) matches += " " + Quoted(o.name);
+            if (std::count(matches.begin(), matches.end(), ' ') > 1)
+                return "option " + Quoted(name) + " is ambiguous:" + matches;
+            return "unknown option " + Quoted(name);
+        }
+        const Option* o = c >= kLong ? &kOptions[c - kLong] : byLetter(c);
+        if (std::string error = o->apply(line, optarg ? std::string_view(optarg) : ""); !error.empty())
+            return error;
+    }
+    for (int i = optind; i < argc; ++i) line.operands.emplace_back(argv[i]);
     return "";
 }
 
 std::string HelpText() {
     std::string text =
-        "Usage: curveview [OPTION]... [FOLDER]\n"
+        "Usage: curveview [OPTION]... [FOLDER | FILE...]\n"
         "Lists and shows old DOS drawings of conics, cubics and quartics as the PC\n"
         "showed them, in a window where a display is there, else in this terminal.\n"
         "FOLDER is where the program starts: Enter at its directory prompt takes it,\n"
         "and relative paths typed there start from it.\n"
+        "FILEs (drawings such as ELLISSE.C92, or name-list files NAME.FIL), all of one\n"
+        "folder, are shown at once, as if that folder had been given at the directory\n"
+        "prompt and the names at the drawing prompt: one alone, several as a series in\n"
+        "the order given, a name-list as the drawings it names; then the menu comes.\n"
         "\n";
     for (const Option& o : kOptions) {
         std::string left = o.letter ? std::string("  -") + o.letter + ", " : "      ";
@@ -123,13 +145,160 @@ std::string HelpText() {
     return text;
 }
 
-std::string StartIn(const std::string& folder) {
+namespace {
+
+// A DOS extension (of a name as itself or its alias) that names a drawing: the family
+// C, B or Q, the driver digit and the mode digit.
+bool IsDrawingExtension(std::string_view ext) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return ext.size() == 3 && std::string_view("CBQ").find(ext[0]) != std::string_view::npos &&
+           digit(ext[1]) && digit(ext[2]);
+}
+
+// The kind a file's name gives it: a drawing, a name-list, or neither (also a dot-file,
+// which the viewer never sees).
+enum class Named { Drawing, NameList, Neither };
+Named NamedAs(std::string_view linuxName) {
+    if (!dos::IsSeenName(linuxName)) return Named::Neither;
+    const std::string ext = dos::DosUpperCase(dos::DosExtensionOf(linuxName));
+    if (IsDrawingExtension(ext)) return Named::Drawing;
+    if (ext == "FIL") return Named::NameList;
+    return Named::Neither;
+}
+
+struct Fd {
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int f) : fd(f) {}
+    Fd(Fd&& o) noexcept : fd(o.fd) { o.fd = -1; }
+    Fd& operator=(Fd&& o) noexcept {
+        std::swap(fd, o.fd);
+        return *this;
+    }
+    ~Fd() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+// The folder at `path` opened, component by component once the path is longer than
+// the kernel takes at once; -1 with errno on failure.
+int OpenFolder(const std::string& path) {
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    if (path.size() < PATH_MAX) return open(path.c_str(), kFlags);
+    Fd at(open(path[0] == '/' ? "/" : ".", kFlags));
+    std::size_t pos = 0;
+    while (at.fd >= 0 && pos < path.size()) {
+        const std::size_t slash = std::min(path.find('/', pos), path.size());
+        const std::string part = path.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (part.empty()) continue;
+        if (part.size() > NAME_MAX) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        at = Fd(openat(at.fd, part.c_str(), kFlags));
+    }
+    const int fd = at.fd;
+    at.fd = -1;
+    return fd;
+}
+
+struct GivenFile {
+    std::string path;
+    std::string name; // the Linux name in its folder
+    Fd folder;
+    struct stat folderStat {};
+};
+
+// Checks one FILE; "" or the line that says what is wrong with it.
+std::string CheckFile(const std::string& path, GivenFile& file) {
+    const std::size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    file.path = path;
+    file.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string cannot = "cannot open " + Quoted(path) + ": ";
+    file.folder = Fd(OpenFolder(folder));
+    if (file.folder.fd < 0 || fstat(file.folder.fd, &file.folderStat) != 0)
+        return cannot + std::strerror(errno);
     struct stat st {};
-    if (stat(folder.c_str(), &st) != 0)
+    if (file.name.empty() || file.name == "." || file.name == "..")
+        return Quoted(path) + " is not an ordinary file";
+    // Its kind before any open, as every file the viewer opens: a FIFO or a device is
+    // never opened.
+    if (fstatat(file.folder.fd, file.name.c_str(), &st, 0) != 0) return cannot + std::strerror(errno);
+    if (!S_ISREG(st.st_mode)) return Quoted(path) + " is not an ordinary file";
+    if (NamedAs(file.name) == Named::Neither)
+        return Quoted(path) +
+               " is named as no drawing (NAME.C92: C, B or Q, a driver digit, a mode digit) "
+               "nor name-list (NAME.FIL)";
+    Fd probe(openat(file.folder.fd, file.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (probe.fd < 0) return cannot + std::strerror(errno);
+    if (fstat(probe.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return Quoted(path) + " is not an ordinary file";
+    return "";
+}
+
+} // namespace
+
+std::string StartIn(const std::string& folder) {
+    const Fd fd(OpenFolder(folder));
+    if (fd.fd < 0) {
+        const int error = errno;
+        struct stat st {};
+        if (error == ENOTDIR && stat(folder.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+            return Quoted(folder) + " is not a folder";
+        return "cannot start in " + Quoted(folder) + ": " + std::strerror(error);
+    }
+    if (fchdir(fd.fd) != 0)
         return "cannot start in " + Quoted(folder) + ": " + std::strerror(errno);
-    if (!S_ISDIR(st.st_mode)) return Quoted(folder) + " is not a folder";
-    if (chdir(folder.c_str()) != 0)
-        return "cannot start in " + Quoted(folder) + ": " + std::strerror(errno);
+    return "";
+}
+
+bool NamesFiles(const std::vector<std::string>& operands) {
+    if (operands.size() != 1) return operands.size() > 1;
+    const std::string& only = operands[0];
+    struct stat st {};
+    const bool there = stat(only.c_str(), &st) == 0;
+    if (there && S_ISDIR(st.st_mode)) return false;
+    const std::size_t slash = only.rfind('/');
+    return there || NamedAs(slash == std::string::npos ? only : only.substr(slash + 1)) != Named::Neither;
+}
+
+std::string StartWithFiles(const std::vector<std::string>& files,
+                           std::vector<std::string>& dosNames) {
+    std::vector<GivenFile> given(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (std::string error = CheckFile(files[i], given[i]); !error.empty()) return error;
+        const struct stat& a = given[0].folderStat;
+        const struct stat& b = given[i].folderStat;
+        if (a.st_dev != b.st_dev || a.st_ino != b.st_ino)
+            return Quoted(files[i]) + " is not in the folder of " + Quoted(files[0]) +
+                   ": the files shown at once are of one folder";
+    }
+    // Their DOS names: decided by the folder's names of the same DOS extensions only.
+    std::set<std::string> extensions;
+    for (const GivenFile& f : given) extensions.insert(dos::DosExtensionOf(f.name));
+    std::vector<std::string> names;
+    const int listed = dup(given[0].folder.fd);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(listed >= 0 ? fdopendir(listed) : nullptr, closedir);
+    if (!dir) {
+        if (listed >= 0) close(listed);
+        return "cannot read the folder of " + Quoted(files[0]) + ": " + std::strerror(errno);
+    }
+    while (const dirent* e = readdir(dir.get()))
+        if (dos::IsSeenName(e->d_name) && extensions.count(dos::DosExtensionOf(e->d_name)))
+            names.emplace_back(e->d_name);
+    const std::vector<std::string> dos = dos::DosNamesOf(names);
+    std::vector<std::string> found;
+    for (const GivenFile& f : given) {
+        const auto at = std::find(names.begin(), names.end(), f.name);
+        if (at == names.end() || dos[static_cast<std::size_t>(at - names.begin())].empty())
+            return "cannot open " + Quoted(f.path) + ": no DOS name can be had for it";
+        found.push_back(dos[static_cast<std::size_t>(at - names.begin())]);
+    }
+    if (fchdir(given[0].folder.fd) != 0)
+        return "cannot start in the folder of " + Quoted(files[0]) + ": " + std::strerror(errno);
+    dosNames = std::move(found);
     return "";
 }
 

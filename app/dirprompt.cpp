@@ -6,11 +6,11 @@ namespace {
 constexpr std::size_t kMaxDir = 79;
 } // namespace
 
-void AskDrawingDir() {
+void AskDrawingDir(const std::optional<std::string>& answer) {
     auto& v = Viewer();
     dos::MoveCursor(1, v.OutputLine);
     dos::WriteText("Specifica in quale drive e/o path sono i disegni : ");
-    std::string dir = dos::ReadLine(kMaxDir);
+    std::string dir = answer ? *answer : dos::ReadLine(kMaxDir);
     // A lone drive letter becomes a drive; a longer path gets its separator, so the
     // prefix goes straight in front of a name.
     if (dir.size() == 1) dir += ':';

@@ -4,6 +4,7 @@
 #include "app/viewer.h"
 #include "platform/gfx/adapters.h"
 #include "platform/hosts/choose/choose.h"
+#include "platform/hosts/shared/std_streams.h"
 #include "platform/machine/machine.h"
 
 #include <exception>
@@ -11,6 +12,7 @@
 #include <new>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,21 +29,31 @@ int UsageError(const std::string& error) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!hosts::KeepStandardStreams()) return 1;
     app::CommandLine line;
     const char* const* first = argv + 1;
     const std::span<const char* const> args(first, argc > 0 ? argc - 1 : 0);
     if (std::string error = app::ParseCommandLine(args, line); !error.empty())
         return UsageError(error);
-    if (line.help) {
-        std::cout << app::HelpText();
+    if (line.help || line.version) {
+        const std::string text =
+            line.help ? app::HelpText() : std::string("curveview " CURVEVIEW_VERSION "\n");
+        if (std::string error = hosts::WriteStandardOutput(text); !error.empty()) {
+            std::cerr << "curveview: " << error << '\n';
+            return 1;
+        }
         return 0;
     }
-    if (line.version) {
-        std::cout << "curveview " CURVEVIEW_VERSION "\n";
-        return 0;
-    }
-    if (!line.folder.empty()) {
-        if (std::string error = app::StartIn(line.folder); !error.empty()) return UsageError(error);
+    std::vector<std::string> shown; // the DOS names of the FILEs, shown at once
+    if (app::NamesFiles(line.operands)) {
+        // A file at fault is one line naming it: the line itself is right.
+        if (std::string error = app::StartWithFiles(line.operands, shown); !error.empty()) {
+            std::cerr << "curveview: " << error << '\n';
+            return kUsageError;
+        }
+    } else if (!line.operands.empty()) {
+        if (std::string error = app::StartIn(line.operands[0]); !error.empty())
+            return UsageError(error);
     }
 
     std::string failure;
@@ -56,7 +68,7 @@ int main(int argc, char** argv) {
         pc::Machine machine;
         gfx::InstallAdapter(machine, line.adapter);
         try {
-            return app::RunProgram(machine, *chosen.host);
+            return app::RunProgram(machine, *chosen.host, shown);
         } catch (const std::bad_alloc&) {
             // Out of memory in a host, outside the program's own run: the status of a
             // run that runs out, said once the terminal is back.

@@ -81,14 +81,20 @@ void RunMainLoop() {
     } while (!v.QuitRequested);
 }
 
-int RunProgram(pc::Machine& machine, pc::Host& host) {
+int RunProgram(pc::Machine& machine, pc::Host& host, const std::vector<std::string>& shown) {
     pc::ProgramEnd end;
     try {
         try {
             BeginRun(machine, host);
             StartUp();
-            AskDrawingDir();
-            DrawMenuScreen();
+            if (shown.empty()) {
+                AskDrawingDir();
+                DrawMenuScreen();
+            } else {
+                AskDrawingDir(std::string());
+                DrawMenuScreen();
+                ShowGiven(shown);
+            }
             RunMainLoop();
             ShutDown();
         } catch (const std::bad_alloc&) {

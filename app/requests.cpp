@@ -27,6 +27,18 @@ void ShowSeries(const NameTable& table) {
     gfx::RestoreCrtMode();
 }
 
+// The names of the name-list file DrawingDir + `name`.
+void ReadNameList(const std::string& name, NameTable& table) {
+    dos::TextFile file;
+    dos::OpenTextFile(file, Viewer().DrawingDir + name);
+    // A line is read before the end is tested: an empty file gives one empty name.
+    // Lines past the table's 100 are not read at all.
+    do {
+        table.entries[table.count++] = dos::ReadTextLine(file, kNameLength);
+    } while (table.count < kTableSize && !dos::AtTextEnd(file));
+    dos::CloseTextFile(file);
+}
+
 } // namespace
 
 void ViewDrawings() {
@@ -36,6 +48,12 @@ void ViewDrawings() {
     dos::WriteText("(oppure inserisci # per caricare una serie di disegni) : ");
     dos::WriteLineEnd();
     v.EnteredName = dos::ReadLine(kNameLength);
+    ViewEnteredName();
+    DrawMenuScreen();
+}
+
+void ViewEnteredName() {
+    auto& v = Viewer();
     if (v.EnteredName == "#") {
         ViewTypedSeries();
     } else if (drawing::IsNameList(v.EnteredName)) {
@@ -54,6 +72,27 @@ void ViewDrawings() {
             console::WriteCentred(15, "Premi un tasto per continuare!");
             console::WaitAnyKey();
         }
+    }
+}
+
+void ShowGiven(const std::vector<std::string>& names) {
+    if (names.size() == 1) {
+        Viewer().EnteredName = names[0];
+        ViewEnteredName();
+    } else {
+        // Not held in a table: every name given is shown.
+        gfx::SetGraphMode(graphics::Graphics().CurrentMode);
+        for (const std::string& name : names) {
+            if (!drawing::IsNameList(name)) {
+                ShowDrawing(name);
+                continue;
+            }
+            NameTable listed;
+            ReadNameList(name, listed);
+            for (std::size_t i = 0; i < listed.count; ++i)
+                ShowDrawing(listed.entries[i]);
+        }
+        gfx::RestoreCrtMode();
     }
     DrawMenuScreen();
 }
@@ -81,16 +120,8 @@ void ViewTypedSeries() {
 }
 
 void ViewNameList() {
-    auto& v = Viewer();
-    dos::TextFile file;
-    dos::OpenTextFile(file, v.DrawingDir + v.EnteredName);
-    // A line is read before the end is tested: an empty file gives one empty name.
-    // Lines past the table's 100 are not read at all.
     NameTable table;
-    do {
-        table.entries[table.count++] = dos::ReadTextLine(file, kNameLength);
-    } while (table.count < kTableSize && !dos::AtTextEnd(file));
-    dos::CloseTextFile(file);
+    ReadNameList(Viewer().EnteredName, table);
     ShowSeries(table);
 }
 

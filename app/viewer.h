@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -23,7 +25,9 @@ ViewerState& Viewer();
 
 // Runs the whole program on the machine and host, from start-up to its end, and
 // returns the exit code. Every piece of state starts afresh, so it can run many times.
-int RunProgram(pc::Machine& machine, pc::Host& host);
+// `shown`: DOS names of the current folder shown at once, as if the directory prompt
+// had been answered with Enter and the drawing prompt with them (ShowGiven).
+int RunProgram(pc::Machine& machine, pc::Host& host, const std::vector<std::string>& shown = {});
 
 // The start of every run, whoever runs it (the program, its tests, benchmarks and
 // fuzzers): the program's state on the machine and host, every piece of it at its start
@@ -37,11 +41,18 @@ void InitMenu();
 void RunMainLoop();
 void DrawMenuScreen();
 std::uint8_t ChooseMenuItem();
-void AskDrawingDir();
+// `answer`: the line taken for the user's, without reading the keyboard.
+void AskDrawingDir(const std::optional<std::string>& answer = std::nullopt);
 void ShowListing(std::uint8_t menuCode);
 void ListMatchingFiles(const std::string& pattern, std::uint8_t& matchCount);
 bool ShowDrawing(const std::string& name);
 void ViewDrawings();
+// The request of the name in EnteredName, as the drawing prompt serves it.
+void ViewEnteredName();
+// Drawings and name-lists named at the start: one is a request of its own, several a
+// series in their order, a name-list among them standing for the names it holds; then
+// the menu screen.
+void ShowGiven(const std::vector<std::string>& names);
 void ViewTypedSeries();
 void ViewNameList();
 

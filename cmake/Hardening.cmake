@@ -1,6 +1,7 @@
 # The hardening Debian builds its packages with (dpkg-buildflags with hardening=+all):
-# fortified string and memory functions, stack protector, read-only relocations bound
-# at start-up, position-independent executables. Every build but the sanitizer and
+# fortified string and memory functions, stack protector (and stack-clash and
+# control-flow protection), read-only relocations bound at start-up,
+# position-independent executables. Every build but the sanitizer and
 # fuzzer ones gets it, so the tests run what the package holds.
 option(CURVEVIEW_HARDENING "Build with Debian's hardening flags" ON)
 if(NOT CURVEVIEW_HARDENING OR CURVEVIEW_SANITIZE OR CURVEVIEW_FUZZ)
@@ -40,6 +41,29 @@ if(NOT harden_compile)
 endif()
 if(NOT harden_link)
   set(harden_link -Wl,-z,relro -Wl,-z,now)
+endif()
+# Stack-clash and control-flow protection, which trixie's flags have and bookworm's
+# lack, wherever the compiler takes them: hardening-check asks for both.
+include(CheckCXXCompilerFlag)
+foreach(flag -fstack-clash-protection -fcf-protection)
+  string(MAKE_C_IDENTIFIER "CURVEVIEW_HAS${flag}" have)
+  check_cxx_compiler_flag(${flag} ${have})
+  if(${have})
+    list(APPEND harden_compile ${flag})
+  endif()
+endforeach()
+# Control-flow protection shows in a program's x86 feature note only when every object
+# linked has it, and bookworm's C library start files (crt1.o, crti.o, crtn.o) carry
+# none. They are safe under a shadow stack (_start never returns, _init and _fini only
+# call and return), and Linux enforces no indirect-branch tracking in user space, so
+# the linker is told to mark the output all the same; trixie's start files have the
+# marks, so there this changes nothing.
+if(CURVEVIEW_HAS_fcf_protection)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "LINKER:-z,ibt,-z,shstk" CURVEVIEW_LINKER_MARKS_CET)
+  if(CURVEVIEW_LINKER_MARKS_CET)
+    list(APPEND harden_link LINKER:-z,ibt,-z,shstk)
+  endif()
 endif()
 # Fortification needs optimisation: a Debug build leaves it out.
 list(TRANSFORM harden_compile REPLACE "^(-D_FORTIFY_SOURCE=.*)$" "$<$<NOT:$<CONFIG:Debug>>:\\1>")

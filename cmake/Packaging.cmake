@@ -51,6 +51,12 @@ install(FILES ${CMAKE_SOURCE_DIR}/data/curveview.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(FILES ${CMAKE_SOURCE_DIR}/data/curveview.thumbnailer
   DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
+# Bash completion, where bash-completion loads it by the command's name: one script
+# for the three programs, under each one's name.
+foreach(program curveview curveview-png curveview-samples)
+  install(FILES ${CMAKE_SOURCE_DIR}/data/bash-completion/curveview
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${program})
+endforeach()
 
 set(CPACK_PACKAGE_NAME curveview)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

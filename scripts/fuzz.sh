@@ -12,14 +12,7 @@ dir="$root/build-fuzz"
 all=(image_decoder put_image name_list dos_paths key_decoder)
 
 # The newest clang installed: its fuzzer runtime is the most complete.
-cxx=""
-for v in 19 18 17 16 15; do
-  if command -v "clang++-$v" >/dev/null; then cxx="clang++-$v"; cc="clang-$v"; break; fi
-done
-if [[ -z "$cxx" ]]; then
-  echo "fuzz.sh: needs clang 15 or newer (Debian: clang-16 libclang-rt-16-dev)" >&2
-  exit 1
-fi
+{ read -r cc && read -r cxx; } < <("$root/scripts/clang.sh") || exit 1
 
 cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_C_COMPILER="$cc" -DCURVEVIEW_SANITIZE=ON -DCURVEVIEW_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null

@@ -8,6 +8,7 @@
 #include "platform/gfx/graph.h"
 #include "platform/machine/cp437.h"
 #include "platform/render/render.h"
+#include "platform/hosts/shared/std_streams.h"
 #include "tools/common/name_list.h"
 #include "tools/common/render_drawing.h"
 #include "tools/common/shown.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <getopt.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -90,6 +92,8 @@ struct Options {
     std::exit(2);
 }
 
+std::string Shown(const std::string& name);
+
 int ParseNumber(const std::string& option, const std::string& text) {
     try {
         std::size_t used = 0;
@@ -97,54 +101,74 @@ int ParseNumber(const std::string& option, const std::string& text) {
         if (used == text.size()) return value;
     } catch (const std::exception&) {
     }
-    UsageError("option " + option + " wants a number, not '" + text + "'");
+    UsageError("option " + option + " wants a number, not '" + Shown(text) + "'");
+}
+
+// Prints --help or --version and ends: 0, or 1 when standard output cannot take it.
+[[noreturn]] void Print(const std::string& text) {
+    if (std::string error = hosts::WriteStandardOutput(text); !error.empty()) {
+        std::cerr << "curveview-png: " << error << "\n";
+        std::exit(1);
+    }
+    std::exit(0);
 }
 
 Options Parse(int argc, char** argv) {
     Options o;
-    bool filesOnly = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](const std::string& name) -> std::string {
-            if (i + 1 >= argc) UsageError("option " + name + " wants a value");
-            return argv[++i];
-        };
-        if (filesOnly || a.empty() || a[0] != '-' || a == "-") {
-            o.files.push_back(a);
-        } else if (a == "--") {
-            filesOnly = true;
-        } else if (a == "-o" || a == "--output") {
-            o.output = value(a);
-        } else if (a.rfind("--output=", 0) == 0) {
-            o.output = a.substr(9);
-        } else if (a == "--driver") {
-            o.driver = ParseNumber(a, value(a));
-        } else if (a == "--mode") {
-            o.mode = ParseNumber(a, value(a));
-        } else if (a == "--sheet") {
-            o.sheet = value(a);
-        } else if (a == "--columns") {
-            o.columns = ParseNumber(a, value(a));
-        } else if (a == "--tile") {
-            o.tile = ParseNumber(a, value(a));
-        } else if (a == "--size") {
-            o.size = ParseNumber(a, value(a));
-        } else if (a == "--raw") {
-            o.raw = true;
-        } else if (a == "-f" || a == "--force") {
-            o.force = true;
-        } else if (a == "--info") {
-            o.info = true;
-        } else if (a == "-h" || a == "--help") {
-            std::cout << kUsage;
-            std::exit(0);
-        } else if (a == "--version") {
-            std::cout << "curveview-png " CURVEVIEW_VERSION "\n";
-            std::exit(0);
-        } else {
-            UsageError("unknown option '" + a + "'");
+    enum : int { kSheet = 256, kColumns, kTile, kSize, kDriver, kMode, kRaw, kInfo, kVersion };
+    static const option kLong[] = {
+        {"output", required_argument, nullptr, 'o'}, {"sheet", required_argument, nullptr, kSheet},
+        {"columns", required_argument, nullptr, kColumns}, {"tile", required_argument, nullptr, kTile},
+        {"size", required_argument, nullptr, kSize}, {"driver", required_argument, nullptr, kDriver},
+        {"mode", required_argument, nullptr, kMode}, {"raw", no_argument, nullptr, kRaw},
+        {"force", no_argument, nullptr, 'f'}, {"info", no_argument, nullptr, kInfo},
+        {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, kVersion},
+        {nullptr, 0, nullptr, 0},
+    };
+    // An option's name as the messages give it: its long name, or the letter typed.
+    const auto nameOf = [](int value, bool typedShort) -> std::string {
+        if (typedShort) return std::string("-") + static_cast<char>(value);
+        for (const option* l = kLong; l->name; ++l)
+            if (l->val == value) return std::string("--") + l->name;
+        return std::string("-") + static_cast<char>(value);
+    };
+    opterr = 0; // the messages are ours
+    for (;;) {
+        const int c = getopt_long(argc, argv, ":o:fh", kLong, nullptr);
+        if (c == -1) break;
+        const std::string typed = argv[optind - 1] ? argv[optind - 1] : "";
+        const bool typedShort = typed.size() >= 2 && typed[0] == '-' && typed[1] != '-';
+        if (c == ':') UsageError("option " + nameOf(optopt, typedShort) + " wants a value");
+        if (c == '?') {
+            if (optopt && !typedShort) UsageError("option " + nameOf(optopt, false) + " takes no value");
+            if (optopt)
+                UsageError("unknown option '-" + Shown(std::string(1, static_cast<char>(optopt))) + "'");
+            const std::string name = typed.substr(0, typed.find('='));
+            std::string matches;
+            for (const option* l = kLong; l->name; ++l)
+                if (name.size() > 2 && std::string_view(l->name).starts_with(name.substr(2)))
+                    matches += (matches.empty() ? "" : ", ") + std::string("--") + l->name;
+            if (matches.find(',') != std::string::npos)
+                UsageError("option '" + Shown(name) + "' is ambiguous (" + matches + ")");
+            UsageError("unknown option '" + Shown(typed) + "'");
+        }
+        const std::string option = nameOf(c, typedShort);
+        switch (c) {
+        case 'o': o.output = optarg; break;
+        case kSheet: o.sheet = optarg; break;
+        case kColumns: o.columns = ParseNumber(option, optarg); break;
+        case kTile: o.tile = ParseNumber(option, optarg); break;
+        case kSize: o.size = ParseNumber(option, optarg); break;
+        case kDriver: o.driver = ParseNumber(option, optarg); break;
+        case kMode: o.mode = ParseNumber(option, optarg); break;
+        case kRaw: o.raw = true; break;
+        case 'f': o.force = true; break;
+        case kInfo: o.info = true; break;
+        case 'h': Print(kUsage);
+        case kVersion: Print("curveview-png " CURVEVIEW_VERSION "\n");
         }
     }
+    for (int i = optind; i < argc; ++i) o.files.emplace_back(argv[i]);
     if (o.driver.has_value() != o.mode.has_value()) UsageError("--driver and --mode go together");
     if (o.files.empty()) UsageError("no drawing file given");
     if (o.sheet) {
@@ -510,12 +534,17 @@ int Run(int argc, char** argv) {
             ++failed;
         }
     }
+    if (std::string error = hosts::WriteStandardOutput(""); !error.empty()) {
+        std::cerr << "curveview-png: " << error << "\n";
+        return 1;
+    }
     return failed ? 1 : 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!hosts::KeepStandardStreams()) return 1;
     render::UndoUnfinishedFilesOnSignals();
     try {
         return Run(argc, argv);

@@ -3,12 +3,14 @@
 #include "tools/common/sha256.h"
 #include "tools/common/shown.h"
 #include "platform/machine/program_end.h"
+#include "platform/hosts/shared/std_streams.h"
 #include "platform/render/png.h"
 #include "platform/render/png_unfinished.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <getopt.h>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -220,20 +222,32 @@ int Make(const fs::path& dir) {
     return allDone ? 0 : 1;
 }
 
+// Prints --help or --version: 0, or 1 when standard output cannot take it.
+int Print(const std::string& text) {
+    if (std::string error = hosts::WriteStandardOutput(text); !error.empty()) {
+        std::cerr << "curveview-samples: " << error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!hosts::KeepStandardStreams()) return 1;
     render::UndoUnfinishedFilesOnSignals();
-    std::vector<std::string> operands;
-    bool optionsEnd = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
-            operands.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnd = true;
-        } else if (arg == "-h" || arg == "--help") {
-            std::cout << "Usage: curveview-samples [OPTION]... DIR\n"
+    enum : int { kVersion = 256 };
+    static const option kLong[] = {
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, kVersion},
+        {nullptr, 0, nullptr, 0},
+    };
+    opterr = 0; // the messages are ours
+    for (;;) {
+        const int c = getopt_long(argc, argv, "h", kLong, nullptr);
+        if (c == -1) break;
+        if (c == 'h')
+            return Print("Usage: curveview-samples [OPTION]... DIR\n"
                          "Makes DIR (and its parents) and fills it with sample drawings of\n"
                          "conics, cubics and quartics for every adapter and mode, and a\n"
                          "name-list file SERIE.FIL. A file is overwritten only while it holds\n"
@@ -243,19 +257,26 @@ int main(int argc, char** argv) {
                          "      --version  show the version and exit\n"
                          "\n"
                          "Exit status: 0 all written, 1 some file left alone or not written,\n"
-                         "2 usage error.\n";
-            return 0;
-        } else if (arg == "--version") {
-            std::cout << "curveview-samples " CURVEVIEW_VERSION "\n";
-            return 0;
-        } else {
-            return Usage("unrecognized option '" + arg + "'");
-        }
+                         "2 usage error.\n");
+        if (c == kVersion) return Print("curveview-samples " CURVEVIEW_VERSION "\n");
+        // '?': an unknown letter (optopt), or a long name unknown or given a value.
+        const std::string typed = argv[optind - 1];
+        if (optopt > 0 && optopt < 256 && typed.rfind("--", 0) != 0)
+            return Usage("unrecognized option '-" + std::string(1, static_cast<char>(optopt)) + "'");
+        if (optopt) return Usage("option '" + typed.substr(0, typed.find('=')) + "' takes no value");
+        return Usage("unrecognized option '" + typed.substr(0, typed.find('=')) + "'");
     }
+    const std::vector<std::string> operands(argv + optind, argv + argc);
     if (operands.empty()) return Usage("no folder named");
-    if (operands.size() > 1) return Usage("one folder only, not '" + operands[1] + "' too");
+    if (operands.size() > 1) return Usage("one folder only, not '" + tools::Shown(operands[1]) + "' too");
     try {
-        return Make(operands[0]);
+        const int made = Make(operands[0]);
+        // The list of the files written is the tool's report: it must reach its reader.
+        if (std::string error = hosts::WriteStandardOutput(""); !error.empty()) {
+            std::cerr << "curveview-samples: " << error << "\n";
+            return 1;
+        }
+        return made;
     } catch (const pc::ProgramEnd& end) {
         std::cerr << "curveview-samples: the graphics library failed: " << end.report << "\n";
     } catch (const std::bad_alloc&) {

@@ -148,13 +148,14 @@ struct Scenario {
     int code = -1;
     bool ranOut = false;
     std::string outOfKeys;
+    std::vector<std::string> shown; // the names given at the start, if any
 
     Scenario() { machine.adapter = 9; }
 
     void Go() {
         gfx::SetTraceHook([this](std::string_view call) { host.log.emplace_back(call); });
         try {
-            code = app::RunProgram(machine, host);
+            code = app::RunProgram(machine, host, shown);
         } catch (const hosts::OutOfKeys& e) {
             ranOut = true;
             outOfKeys = e.what();

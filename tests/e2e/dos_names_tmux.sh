@@ -15,7 +15,6 @@ truncate -s 2T "$root/My drawings/BIG.FIL" 2>/dev/null || ln -s /proc/self/pagem
 
 help_line="per scegliere, <Enter> per confermare, <Esc> per finire"
 name_prompt="(oppure inserisci # per caricare una serie di disegni) :"
-symbol_count() { e2e_screen | grep -oP '[\x{2500}-\x{254F}\x{2570}-\x{259F}\x{2801}-\x{28FF}]' | wc -l; }
 # Waits (up to 10 s) until the screen no longer shows the text $1.
 wait_gone() {
   for _ in $(seq 1 100); do
@@ -46,11 +45,7 @@ e2e_wait_for "ELLISS~1.C92"
 e2e_keys Down Right Enter
 e2e_wait_for "$name_prompt"
 e2e_keys 'elliss~1.c92' Enter
-for _ in $(seq 1 100); do
-  [[ $(symbol_count) -ge 150 ]] && break
-  sleep 0.1
-done
-[[ $(symbol_count) -ge 150 ]] || fail "the drawing ELLISS~1.C92 is not shown"
+e2e_wait_drawing "the drawing ELLISS~1.C92"
 e2e_keys Enter
 e2e_wait_for "$help_line"
 

@@ -22,17 +22,25 @@ fail() {
   cat "$work/err.txt" 2>/dev/null >&2 || true
   exit 1
 }
-traced="open,openat,creat,rename,renameat,renameat2,unlink,unlinkat,mkdir,rmdir,truncate,ftruncate,link,linkat,symlink,symlinkat,chmod,fchmod,fchmodat"
+traced="memfd_create,open,openat,creat,rename,renameat,renameat2,unlink,unlinkat,mkdir,rmdir,truncate,ftruncate,link,linkat,symlink,symlinkat,chmod,fchmod,fchmodat"
 # Any call in strace log $1 that changes the file system, tried or done, fails the
 # test; so does an open for writing of anything but the terminal and /dev/null (which
-# D-Bus, under SDL, opens to be sure of its standard descriptors).
+# D-Bus, under SDL, opens to be sure of its standard descriptors). Memory is no file
+# system: Mesa's llvmpipe (trixie's, through OpenGL) sizes memfd_create's anonymous
+# files with ftruncate and tries /dev/udmabuf, the device that shares them.
 expect_no_writes() {
   local log=$1 what=$2 changes writes
   [[ -s "$log" ]] || fail "$what: strace wrote no log"
-  changes=$(grep -E '^[0-9]+ +(creat|rename|renameat|renameat2|unlink|unlinkat|mkdir|rmdir|truncate|ftruncate|link|linkat|symlink|symlinkat|chmod|fchmod|fchmodat)\(' "$log" || true)
+  changes=$(awk '
+    # The descriptors that are anonymous memory, while they are.
+    / memfd_create\(/ && match($0, /= [0-9]+$/) { memfd[substr($0, RSTART + 2)] = 1; next }
+    / open(at)?\(/ && match($0, /= [0-9]+$/) { delete memfd[substr($0, RSTART + 2)] }
+    / ftruncate\([0-9]+,/ { fd = $0; sub(/.*ftruncate\(/, "", fd); sub(/,.*/, "", fd); if (fd in memfd) next }
+    /^[0-9]+ +(creat|rename|renameat|renameat2|unlink|unlinkat|mkdir|rmdir|truncate|ftruncate|link|linkat|symlink|symlinkat|chmod|fchmod|fchmodat)\(/
+  ' "$log")
   [[ -z "$changes" ]] || fail "$what: the viewer changed the file system: $changes"
   writes=$(grep -E '^[0-9]+ +open(at)?\(' "$log" | grep -E 'O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND' |
-    grep -vE '"/dev/(tty|pts/[0-9]+|ptmx|null)"' || true)
+    grep -vE '"/dev/(tty|pts/[0-9]+|ptmx|null|udmabuf)"' || true)
   [[ -z "$writes" ]] || fail "$what: the viewer opened files for writing: $writes"
 }
 # LeakSanitizer cannot run under ptrace; the sanitizer build keeps its other checks.

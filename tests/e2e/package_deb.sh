@@ -68,6 +68,9 @@ usr/bin/curveview
 usr/bin/curveview-png
 usr/bin/curveview-samples
 usr/share/applications/curveview.desktop
+usr/share/bash-completion/completions/curveview
+usr/share/bash-completion/completions/curveview-png
+usr/share/bash-completion/completions/curveview-samples
 usr/share/doc/curveview/changelog.gz
 usr/share/doc/curveview/copyright
 usr/share/man/man1/curveview-png.1.gz
@@ -86,17 +89,34 @@ diff -u "$work/expected" "$work/files" >&2 || fail "the package holds other file
 
 root="$work/root"
 # Hardened as Debian builds: PIE, stack protector, fortified functions, RELRO and
-# BIND_NOW. Control-flow protection is asked for only where Debian's flags have it
-# (its start files carry no such mark before).
+# BIND_NOW, control-flow protection, with no check of hardening-check turned off that
+# the architecture can pass.
+# Stack-clash probes show only in functions of large frames, which hardening-check may
+# find none of ("unknown"): that the programs were compiled with them is read from the
+# build's own commands.
+# Trixie's hardening-check asks every program for both x86's control-flow marks and
+# AArch64's branch protection, which no program of one architecture can have: only the
+# other architecture's check is left out.
 hc=()
-DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS | grep -q -- -fcf-protection ||
-  hc+=(--nocfprotection)
+case $(uname -m) in
+  x86_64) grep -q nobranchprotection "$(command -v hardening-check)" && hc+=(--nobranchprotection) ;;
+  aarch64) hc+=(--nocfprotection) ;;
+esac
 # A sanitizer build (or one with the hardening turned off) is no package build.
 if grep -qxE 'CURVEVIEW_(SANITIZE:BOOL=ON|HARDENING:BOOL=OFF)' "$build/CMakeCache.txt"; then
   echo "note: this build tree is not hardened (sanitizers, or CURVEVIEW_HARDENING=OFF): no hardening-check"
 else
   hardening-check "${hc[@]}" "$root"/usr/bin/* "$root"/usr/lib/*/curveview/*.so >"$work/hardening.log" 2>&1 ||
     { cat "$work/hardening.log" >&2; fail "hardening-check failed"; }
+  flags=(-fstack-clash-protection)
+  if [[ $(uname -m) == x86_64 ]]; then # control-flow protection is x86's
+    flags+=(-fcf-protection)
+    grep -q 'Control flow integrity: yes' "$work/hardening.log" || fail "no control-flow protection"
+  fi
+  for flag in "${flags[@]}"; do
+    grep -q -- "$flag" "$build/app/CMakeFiles/curveview.dir/flags.make" ||
+      fail "the viewer was not compiled with $flag"
+  done
 fi
 
 # The documents: the licence in Debian's machine-readable form, a changelog whose
@@ -122,22 +142,24 @@ exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 [[ -x "$root/usr/bin/${exec_line%% *}" && $exec_line == *--window* ]] ||
   fail "the entry's Exec '$exec_line' does not start the packaged viewer's window"
 grep -qx 'Icon=curveview' "$desktop" || fail "the entry names no curveview icon"
+# It opens the drawings a file manager hands it (tests/e2e/desktop_open.sh opens one).
+[[ $exec_line == *' %F' ]] || fail "the entry's Exec '$exec_line' takes no files (%F)"
+grep -qx 'MimeType=image/x-curveview-drawing;' "$desktop" || fail "the entry names not the drawings' type"
 
 # The MIME type: a file manager with only this package's type and the common ones
-# sees drawings of every family, in any case, and nothing else.
+# sees drawings of every family, in any case, and nothing else. Two readers decide it:
+# GLib's gio (file managers, xdg-utils on a known desktop) and Perl's File::MimeInfo
+# (`mimetype`, xdg-utils elsewhere), which reads globs its own way.
+command -v mimetype >/dev/null || fail "mimetype is missing (libfile-mimeinfo-perl, scripts/packages/test.txt)"
 mime="$work/share/mime"
 mkdir -p "$mime/packages"
 cp "$root/usr/share/mime/packages/curveview.xml" /usr/share/mime/packages/freedesktop.org.xml "$mime/packages/"
 update-mime-database "$mime" >/dev/null 2>&1 || fail "update-mime-database rejects the type"
-type_of() {
-  XDG_DATA_HOME="$work/nothing" XDG_DATA_DIRS="$work/share" gio info -a standard::content-type "$1" |
-    sed -n 's/^ *standard::content-type: //p'
-}
 "$root/usr/bin/curveview-samples" "$work/mimetest" >/dev/null || fail "curveview-samples failed"
+names=() wants=()
 while read -r source name want; do
   [[ $source == "$name" ]] || cp "$work/mimetest/$source" "$work/mimetest/$name"
-  got=$(type_of "$work/mimetest/$name")
-  [[ $got == "$want" ]] || fail "$name is seen as '$got', not $want"
+  names+=("$work/mimetest/$name") wants+=("$want")
 done <<'CASES'
 ELLISSE.C92 ELLISSE.C92 image/x-curveview-drawing
 FOLIUM.B12 folium.b12 image/x-curveview-drawing
@@ -146,7 +168,32 @@ SERIE.FIL serie.fil text/plain
 ELLISSE.C92 ELLISSE.C9 application/octet-stream
 ELLISSE.C92 ELLISSE.C921 application/octet-stream
 ELLISSE.C92 ELLISSE.X92 application/octet-stream
+ELLISSE.C92 ELLISSE.C9A application/octet-stream
 CASES
+# Every digit in either place, each family.
+for family in C b Q; do
+  for d in 0 1 2 3 4 5 6 7 8 9; do
+    for ext in "$family${d}5" "${family}4$d"; do
+      cp "$work/mimetest/ELLISSE.C92" "$work/mimetest/D.$ext"
+      names+=("$work/mimetest/D.$ext") wants+=(image/x-curveview-drawing)
+    done
+  done
+done
+readers=(gio mimetype)
+for reader in "${readers[@]}"; do
+  if [[ $reader == gio ]]; then
+    mapfile -t got < <(XDG_DATA_HOME="$work/nothing" XDG_DATA_DIRS="$work/share" \
+      gio info -a standard::content-type "${names[@]}" | sed -n 's/^ *standard::content-type: //p')
+  else
+    mapfile -t got < <(XDG_DATA_HOME="$work/nothing" XDG_DATA_DIRS="$work/share" mimetype -b "${names[@]}")
+  fi
+  [[ ${#got[@]} -eq ${#names[@]} ]] || fail "$reader typed ${#got[@]} of ${#names[@]} files"
+  for i in "${!names[@]}"; do
+    [[ ${got[i]} == "${wants[i]}" ]] ||
+      fail "$reader sees $(basename "${names[i]}") as '${got[i]}', not ${wants[i]}"
+  done
+done
+echo "ok: gio and mimetype type all ${#names[@]} names as they should"
 
 # The thumbnailer: for the drawings' type, by the packaged picture tool.
 thumb="$root/usr/share/thumbnailers/curveview.thumbnailer"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The manual pages: they format without a warning, carry the programs' version and
 # name every option the programs' own help lists.
+# The text is plain (no SGR, bold or underline), as both groff 1.22 and 1.23 give it
+# with -P-cbou.
 set -euo pipefail
 : "${CURVEVIEW_BIN:?CURVEVIEW_BIN must name the folder of the built programs}"
 : "${CURVEVIEW_SOURCE:?CURVEVIEW_SOURCE must name the source tree}"
@@ -14,7 +16,7 @@ for page in curveview curveview-png curveview-samples; do
   warnings=$(groff -man -Tutf8 -ww -z "$file" 2>&1)
   [[ -z $warnings ]] || fail "$page.1: $warnings"
   grep -q "^\.TH .*\"curveview $version\"" "$file" || fail "$page.1 does not say version $version"
-  text=$(groff -man -Tutf8 "$file" 2>/dev/null | sed 's/.\x08//g')
+  text=$(groff -man -Tutf8 -P-cbou "$file" 2>/dev/null)
   for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS"; do
     grep -q "^$section" <<<"$text" || fail "$page.1 has no $section section"
   done
@@ -26,7 +28,7 @@ done
 
 # Every exit status the viewer's page lists is stated once, and the viewer's own
 # codes are all there.
-text=$(groff -man -Tutf8 "$CURVEVIEW_SOURCE/man/curveview.1" 2>/dev/null | sed 's/.\x08//g')
+text=$(groff -man -Tutf8 -P-cbou "$CURVEVIEW_SOURCE/man/curveview.1" 2>/dev/null)
 status=$(sed -n '/^EXIT STATUS/,/^[A-Z]/p' <<<"$text")
 for code in 0 1 2 3 4 5 64 100 152 203 255; do
   grep -qE "^ +$code +" <<<"$status" || fail "curveview.1 does not list exit status $code"

@@ -4,8 +4,13 @@
 set -euo pipefail
 BIN=${CURVEVIEW_BIN:?}
 command -v tmux >/dev/null || { echo "no tmux: skipped"; exit 0; }
+source "$(dirname "$0")/lib.sh"
+if e2e_tmux_has_sixel; then
+  echo "SKIP: $(tmux -V) says it shows sixel, so the viewer sends its drawings there as sixel pictures: no symbol art to look at"
+  exit 0
+fi
 T=""
-trap '[ -n "$T" ] && $T kill-server 2>/dev/null || true' EXIT
+trap '[ -n "$T" ] && $T kill-server 2>/dev/null || true; e2e_cleanup' EXIT
 
 pane() { $T capture-pane -p "$@"; }
 wait_for() { # text [absent]

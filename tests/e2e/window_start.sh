@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The start of the real viewer: its command line from a shell (--help and --version
-# touch no screen, usage errors give 64 and two lines), FOLDER as where it starts, and
+# touch no screen, usage errors give 64 and two lines, a FILE at fault one), FOLDER as where it starts, and
 # the choice of host: a display that leads nowhere, or one of SDL's invisible drivers,
 # gives the terminal silently (in tmux), and a run in the terminal never keeps SDL
 # loaded; --terminal and --window force a host. The window's title names the start
@@ -21,12 +21,13 @@ fail() {
 }
 viewer="$CURVEVIEW_BIN/curveview"
 "$CURVEVIEW_BIN/curveview-samples" "$work/dis" >/dev/null
-touch "$work/file.c92"
+touch "$work/file.txt"
 prompt="Specifica in quale drive e/o path sono i disegni :"
 
 # --- The command line from a shell, with neither display nor terminal: the exit code,
 # the first line of standard output and all of standard error (TRY: the usage
-# errors' second line).
+# errors' second line; USAGE: the help's first line, which holds a "|").
+usage="Usage: curveview [OPTION]... [FOLDER | FILE...]"
 try="Try 'curveview --help' for more information."
 version=$("$CURVEVIEW_BIN/curveview-png" --version | awk '{ print $2 }')
 while IFS='|' read -r args code out err; do
@@ -35,19 +36,23 @@ while IFS='|' read -r args code out err; do
   (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY "$viewer" "${argv[@]}") \
     >"$work/out.txt" 2>"$work/err.txt" </dev/null || rc=$?
   [[ "$rc" == "$code" ]] || fail "curveview $args: exit $rc, not $code; stderr: $(cat "$work/err.txt")"
+  out=${out//USAGE/$usage}
   [[ "$(head -n 1 "$work/out.txt")" == "${out//VERSION/$version}" ]] ||
     fail "curveview $args: stdout begins '$(head -n 1 "$work/out.txt")'"
   [[ "$(cat "$work/err.txt")" == "${err//TRY/$'\n'$try}" ]] ||
     fail "curveview $args: stderr '$(cat "$work/err.txt")'"
 done <<'CASES'
---help|0|Usage: curveview [OPTION]... [FOLDER]|
--h|0|Usage: curveview [OPTION]... [FOLDER]|
+--help|0|USAGE|
+-h|0|USAGE|
+-hh|0|USAGE|
 --version|0|curveview VERSION|
+--vers|0|curveview VERSION|
 --bogus|64||curveview: unknown option '--bogus'TRY
 -x dis|64||curveview: unknown option '-x'TRY
 --window=no|64||curveview: option '--window' takes no valueTRY
-dis dis|64||curveview: one FOLDER only, not also 'dis'TRY
-file.c92|64||curveview: 'file.c92' is not a folderTRY
+dis/ELLISSE.C92 dis|64||curveview: 'dis' is not an ordinary file
+file.txt|64||curveview: 'file.txt' is named as no drawing (NAME.C92: C, B or Q, a driver digit, a mode digit) nor name-list (NAME.FIL)
+none.c92|64||curveview: cannot open 'none.c92': No such file or directory
 nothere|64||curveview: cannot start in 'nothere': No such file or directoryTRY
 CASES
 

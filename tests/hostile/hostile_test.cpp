@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <grp.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

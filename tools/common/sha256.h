@@ -1,5 +1,5 @@
 #pragma once
-// SHA-256, for the sample maker's record of the files it wrote: the same digest
+// SHA-256 (nettle's), for the sample maker's record of the files it wrote: the same digest
 // sha256sum prints, so a user can check a record by hand.
 #include <cstdint>
 #include <span>

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <functional>
 #include <poll.h>
@@ -656,8 +657,29 @@ class Tmux {
     std::string tmux_;
 };
 
+// Whether this tmux says it shows sixel pictures (tmux 3.4 and later built with them,
+// trixie's): a graphics screen then goes to it as sixel, not symbol art.
+bool TmuxHasSixel() {
+    const std::string base = "/tmp/curveview-da-" + std::to_string(getpid());
+    std::ofstream(base + ".sh") << "stty raw -echo; printf '\\033[c'\n"
+                                << "IFS= read -r -s -d c -t 5 r; printf '%s' \"$r\" >" << base
+                                << ".reply\n";
+    Tmux t;
+    t.Cmd("new-session -d -x 80 -y 25 'bash " + base + ".sh'");
+    std::string reply;
+    for (int i = 0; i < 50 && reply.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::ifstream in(base + ".reply");
+        std::getline(in, reply);
+    }
+    std::remove((base + ".sh").c_str());
+    std::remove((base + ".reply").c_str());
+    return reply.find(";4;") != std::string::npos || reply.ends_with(";4");
+}
+
 TEST(TerminalRun, InTmuxTheScreenShowsAndStaysAfterTheEnd) {
     if (std::system("command -v tmux >/dev/null") != 0) GTEST_SKIP() << "no tmux";
+    const bool sixel = TmuxHasSixel();
     Tmux t;
     t.Cmd("new-session -d -x 90 -y 40 -e LANG=C.UTF-8 sh");
     t.Cmd("send-keys '" + kDemo + " --terminal; echo EXIT=$?' Enter");
@@ -696,7 +718,8 @@ TEST(TerminalRun, InTmuxTheScreenShowsAndStaysAfterTheEnd) {
     std::string pane = t.Pane();
     std::size_t cmd = pane.find("host_demo --terminal; echo");
     std::size_t first = pane.find("Prova del terminale: \u2554\u2550\u2557 \u00E8 \u2192\n");
-    std::size_t fine = pane.find("\nfine\nhost_demo: the drawings were shown as symbol art;");
+    std::size_t fine = pane.find(sixel ? "\nfine\n"
+                                       : "\nfine\nhost_demo: the drawings were shown as symbol art;");
     ASSERT_NE(cmd, std::string::npos) << pane;
     ASSERT_NE(first, std::string::npos) << pane;
     ASSERT_NE(fine, std::string::npos) << pane;

@@ -5,7 +5,9 @@
 // GRAPHICS" to standard output. The last line is "end CODE REPORT".
 //
 // Usage: window_expect DIR STEP...   where each STEP is one wait's keys: "enter",
-// "esc", "up", "down", "left", "right", "break", or "text:CHARS" (typed as they stand).
+// "esc", "up", "down", "left", "right", "break", or "text:CHARS" (typed as they stand);
+// or "file:NAME", a drawing of the current folder given at the start, as the command
+// line's FILEs.
 #include "app/viewer.h"
 #include "platform/hosts/headless/headless.h"
 #include "platform/machine/machine.h"
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,7 +53,12 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
     hosts::HeadlessHost host;
+    std::vector<std::string> given;
     for (int i = 2; i < argc; ++i) {
+        if (std::string(argv[i]).rfind("file:", 0) == 0) {
+            given.emplace_back(argv[i] + 5);
+            continue;
+        }
         if (!AddStep(host, argv[i])) {
             std::fprintf(stderr, "window_expect: unknown step '%s'\n", argv[i]);
             return 2;
@@ -71,7 +79,7 @@ int main(int argc, char** argv) {
     };
     pc::Machine machine;
     try {
-        const int code = app::RunProgram(machine, host);
+        const int code = app::RunProgram(machine, host, given);
         std::printf("end %d %s\n", code, host.report.c_str());
         return 0;
     } catch (const std::exception& e) {
