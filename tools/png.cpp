@@ -92,8 +92,6 @@ struct Options {
     std::exit(2);
 }
 
-std::string Shown(const std::string& name);
-
 int ParseNumber(const std::string& option, const std::string& text) {
     try {
         std::size_t used = 0;
@@ -101,7 +99,7 @@ int ParseNumber(const std::string& option, const std::string& text) {
         if (used == text.size()) return value;
     } catch (const std::exception&) {
     }
-    UsageError("option " + option + " wants a number, not '" + Shown(text) + "'");
+    UsageError("option " + option + " wants a number, not '" + text + "'");
 }
 
 // Prints --help or --version and ends: 0, or 1 when standard output cannot take it.
@@ -142,15 +140,15 @@ Options Parse(int argc, char** argv) {
         if (c == '?') {
             if (optopt && !typedShort) UsageError("option " + nameOf(optopt, false) + " takes no value");
             if (optopt)
-                UsageError("unknown option '-" + Shown(std::string(1, static_cast<char>(optopt))) + "'");
+                UsageError("unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
             const std::string name = typed.substr(0, typed.find('='));
             std::string matches;
             for (const option* l = kLong; l->name; ++l)
                 if (name.size() > 2 && std::string_view(l->name).starts_with(name.substr(2)))
                     matches += (matches.empty() ? "" : ", ") + std::string("--") + l->name;
             if (matches.find(',') != std::string::npos)
-                UsageError("option '" + Shown(name) + "' is ambiguous (" + matches + ")");
-            UsageError("unknown option '" + Shown(typed) + "'");
+                UsageError("option '" + name + "' is ambiguous (" + matches + ")");
+            UsageError("unknown option '" + typed + "'");
         }
         const std::string option = nameOf(c, typedShort);
         switch (c) {
