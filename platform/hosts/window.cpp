@@ -124,6 +124,9 @@ WindowHost::WindowHost(const std::string& folder) {
     SDL_SetWindowMinimumSize(window_, 160, 120);
     WatchEndSignals();
     try {
+        // The pixels reached now, not at the first picture: where there are none to be
+        // had (no OpenGL ES under Wayland), the chooser still goes on to the terminal.
+        if (!TakeSurface()) Fail("cannot reach the window's pixels");
         SetIcon();
     } catch (...) {
         Close();
@@ -136,9 +139,10 @@ WindowHost::WindowHost(const std::string& folder) {
 // display that leads nowhere is no display, and the chooser goes on to the terminal.
 void WindowHost::StartVideo() {
     // The window's pixels are its own, not a texture of a GL renderer (which SDL would
-    // pick on Linux, loading the graphics driver); a user's SDL_FRAMEBUFFER_ACCELERATION
-    // still wins. Where GL is used all the same (Wayland, or asked for), Mesa keeps no
-    // shader cache on disk, unless the user says otherwise.
+    // pick on Linux, loading the graphics driver), where the driver has such pixels; a
+    // user's SDL_FRAMEBUFFER_ACCELERATION still wins. Where GL is used all the same
+    // (Wayland, or asked for), Mesa keeps no shader cache on disk, unless the user says
+    // otherwise.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     // With no session bus named, libdbus (which SDL asks for the screensaver and input
@@ -177,7 +181,13 @@ void WindowHost::StartVideo() {
             continue;
         }
         const char* name = SDL_GetCurrentVideoDriver();
-        if (name && !ShowsNoWindow(name)) return;
+        if (name && !ShowsNoWindow(name)) {
+            // X11 gives the window pixels of its own; SDL's other drivers (Wayland) give
+            // none, and the window's pixels are then a texture drawn by OpenGL ES.
+            if (std::strcmp(name, "x11") != 0)
+                SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "opengles2");
+            return;
+        }
         why += std::string(": SDL chose '") + (name ? name : "") + "', which shows no window";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -366,6 +376,7 @@ void WindowHost::Handle(pc::Machine& m, const SDL_Event& e) {
     case SDL_QUIT:
         // Closing the window asks the program to stop, as Ctrl-Break does.
         m.keyboard.ctrlBreak = true;
+        closed_ = true;
         break;
     case SDL_KEYDOWN: {
         if (logTimes_) LogTime("key");
@@ -398,6 +409,7 @@ void WindowHost::Handle(pc::Machine& m, const SDL_Event& e) {
             // The close button, taken here and not only as SDL's quit: that one does not
             // come when SDL_QUIT_ON_LAST_WINDOW_CLOSE=0 is in the environment.
             m.keyboard.ctrlBreak = true;
+            closed_ = true;
             break;
         default:
             break;
@@ -432,9 +444,11 @@ void WindowHost::WaitForKey(pc::Machine& m) {
     }
 }
 
-void WindowHost::Finish(pc::Machine&, int, const char* report) {
+void WindowHost::Finish(pc::Machine&, int exitCode, const char* report) {
     Close();
-    if (report && *report) {
+    // The "^C" of a Ctrl-Break is the echo of a key typed; closing the window typed none.
+    const bool closedHere = closed_ && exitCode == 255;
+    if (report && *report && !closedHere) {
         std::fputs(report, stderr);
         std::fputc('\n', stderr);
         std::fflush(stderr);
