@@ -6,10 +6,12 @@
 #include "platform/hosts/choose.h"
 #include "platform/machine/machine.h"
 
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <span>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +41,10 @@ int main(int argc, char** argv) {
     }
     if (!line.folder.empty()) {
         if (std::string error = app::StartIn(line.folder); !error.empty()) return UsageError(error);
+    } else if (const std::string home = app::LauncherFolder(app::CurrentFolder(),
+                                                            std::getenv("HOME"), isatty(0));
+               !home.empty()) {
+        app::StartIn(home); // where it cannot be entered, "/" it stays
     }
 
     std::string failure;
