@@ -1,5 +1,5 @@
 # Helpers for the scripts that run a program under weston, a Wayland compositor, on
-# its X11 backend inside a private Xvfb. Sourced, not run, after x11.sh (which gives
+# its X11 backend inside a private Xvfb. Sourced, not run, after x11_lib.sh (which gives
 # x11_start, `work` and `fail`). Tools that are missing skip the script with a word.
 for tool in weston Xvfb xdotool xwd convert; do
     command -v $tool >/dev/null || { echo "no $tool: skipped"; exit 0; }
