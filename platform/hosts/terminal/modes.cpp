@@ -78,7 +78,8 @@ void TerminalModes::Take(SignalWatch& signals) {
     def_prog_mode();
     if (has_colors() && start_color() == OK) {
         assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-        colours_ = COLORS >= 16 && COLOR_PAIRS >= 256 ? TextColours::Sixteen
+        colours_ = COLORS >= 256 && COLOR_PAIRS >= 257 ? TextColours::Exact
+                   : COLORS >= 16 && COLOR_PAIRS >= 256 ? TextColours::Sixteen
                    : COLORS >= 8 && COLOR_PAIRS >= 64 ? TextColours::Eight
                                                       : TextColours::None;
     }
@@ -108,7 +109,7 @@ void TerminalModes::SetEndBytes(SignalWatch& signals) {
 void TerminalModes::GiveBack() {
     endwin();
     // After endwin, whose cursor string may change the cursor's blinking.
-    WriteOut(endBytes_);
+    WriteOut(endBytes_ + FullScrollRegion());
 }
 
 void TerminalModes::TakeAgain() {
