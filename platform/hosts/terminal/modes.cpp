@@ -107,6 +107,10 @@ void TerminalModes::SetEndBytes(SignalWatch& signals) {
 }
 
 void TerminalModes::GiveBack() {
+    // Cleared first in the terminal's own colours: where the alternate screen is not
+    // (GNU screen without altscreen), the viewer's last frame would stay as a black
+    // block above the screen left at the end; where it is, nothing shows of this.
+    WriteOut(Cap("sgr0") + Cap("clear"));
     endwin();
     // After endwin, whose cursor string may change the cursor's blinking.
     WriteOut(endBytes_ + FullScrollRegion());

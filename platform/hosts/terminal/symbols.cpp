@@ -8,6 +8,37 @@
 
 namespace hosts {
 
+int NearestPcColour(pc::Rgb c) {
+    static constexpr pc::Rgb kPc[16] = {
+        {0, 0, 0},      {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
+        {170, 0, 0},    {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
+        {85, 85, 85},   {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
+        {255, 85, 85},  {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+    };
+    int best = 0;
+    long bestDistance = -1;
+    for (int i = 0; i < 16; ++i) {
+        const long dr = c.r - kPc[i].r, dg = c.g - kPc[i].g, db = c.b - kPc[i].b;
+        const long d = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+pc::Rgb ChafaAnsiColour(int ansi) {
+    // Inside the region chafa gives each of its 16 (its dark blue is darker than 128).
+    static constexpr pc::Rgb kChafa[16] = {
+        {0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+        {0, 0, 96},      {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+        {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+        {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+    };
+    return kChafa[ansi & 15];
+}
+
 short SymbolArt::Pair(int fg, int bg) {
     const int key = fg * 256 + bg;
     if (auto it = pairs_.find(key); it != pairs_.end()) return it->second;
@@ -31,19 +62,25 @@ bool SymbolArt::Draw(const pc::Screen& s, const Placement& where, TextScreen& te
     // averages a one-pixel curve with the black around it, and the curve comes out in
     // a dark shade of its colour; shrunk here, every curve pixel keeps its palette colour.
     const render::IndexedPicture small = render::ScaleFrame(s, where.cols * 8, where.rows * 8);
+    const TextColours colours = text.Colours();
+    const bool colours256 = COLORS >= 256 && COLOR_PAIRS >= TextScreen::kPairs + 1 + 64;
+    // With 16 or 8 colours, each palette colour as the PC colour nearest it, in the
+    // colour chafa takes for that colour's ANSI number.
+    std::array<pc::Rgb, 16> shown = small.palette;
+    if (!colours256 && colours != TextColours::None)
+        for (pc::Rgb& c : shown)
+            c = ChafaAnsiColour(Ansi(NearestPcColour(c)));
     std::vector<std::uint8_t> rgba(small.indices.size() * 4);
     for (std::size_t i = 0; i < small.indices.size(); ++i) {
-        const pc::Rgb& c = small.palette[small.indices[i] & 15];
+        const pc::Rgb& c = shown[small.indices[i] & 15];
         rgba[4 * i] = c.r;
         rgba[4 * i + 1] = c.g;
         rgba[4 * i + 2] = c.b;
         rgba[4 * i + 3] = 0xFF;
     }
-    const TextColours colours = text.Colours();
-    const bool colours256 = COLORS >= 256 && COLOR_PAIRS >= TextScreen::kPairs + 1 + 64;
-    // With 8 colours chafa's own choice among them takes a line's grey for black or
-    // white and the CGA's yellow for red: it picks among 16 here, folded onto 8 as the
-    // text is (bright as bold, in the foreground).
+    // With 8 colours chafa's own choice among them takes a line's grey for yellow and
+    // the CGA's brown for red: it picks among 16 here, folded onto 8 as the text is
+    // (bright as bold, in the foreground).
     ChafaCanvasMode mode = colours256                     ? CHAFA_CANVAS_MODE_INDEXED_240
                            : colours != TextColours::None ? CHAFA_CANVAS_MODE_INDEXED_16
                                                           : CHAFA_CANVAS_MODE_FGBG;
