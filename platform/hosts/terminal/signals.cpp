@@ -116,7 +116,7 @@ std::vector<int> SignalWatch::Take() {
 
 void SignalWatch::SetFaultBytes(std::string_view bytes) {
     g_faultLength = 0;
-    if (bytes.size() > g_faultBytes.size()) return;
+    if (bytes.empty() || bytes.size() > g_faultBytes.size()) return;
     std::memcpy(g_faultBytes.data(), bytes.data(), bytes.size());
     g_faultLength = static_cast<sig_atomic_t>(bytes.size());
 }
