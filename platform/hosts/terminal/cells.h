@@ -8,7 +8,7 @@
 namespace hosts {
 
 // The colours the terminal has for the text screen. With 256 the PC's colours are
-// taken from the colour cube and grey ramp (16 to 255), which a terminal's theme leaves
+// taken from the colour cube (16 to 231), which a terminal's theme leaves
 // alone: its own first 16 may be anything (foot's black is a dark grey, a light
 // theme's white is black).
 enum class TextColours { None, Eight, Sixteen, Exact };
