@@ -14,11 +14,13 @@ T="tmux -u -f /dev/null -L curveview-screen-$$"
 trap '$T kill-server 2>/dev/null || true; [ -n "${keep:-}" ] || rm -rf "$work"' EXIT
 fail() { keep=1; echo "FAIL: $* (kept in $work)"; echo "--- pane ---"; $T capture-pane -p 2>/dev/null || true; exit 1; }
 "$BIN/curveview-samples" "$work/samples" >/dev/null
+# screen ends with its pane, never left detached behind.
+echo "autodetach off" >"$work/screenrc"
 
 # screen gets TERM=screen from tmux's pane and gives it on; no TMUX, so the viewer
 # sees screen alone.
 $T new-session -d -x 100 -y 35 -e LANG=C.UTF-8 \
-    "cd $work/samples && env -u TMUX -u DISPLAY -u WAYLAND_DISPLAY screen -c /dev/null sh -c 'echo TERM=\$TERM; $BIN/curveview 2>$work/err.txt; echo rc=\$?; sleep 30'"
+    "cd $work/samples && env -u TMUX -u DISPLAY -u WAYLAND_DISPLAY screen -c $work/screenrc sh -c 'echo TERM=\$TERM; $BIN/curveview 2>$work/err.txt; echo rc=\$?; sleep 30'"
 wait_for() {
     for _ in $(seq 100); do
         $T capture-pane -p | grep -qF -- "$1" && return 0
