@@ -309,4 +309,11 @@ std::string CurrentFolder() {
     return path;
 }
 
+std::string LauncherFolder(std::string_view current, const char* home, bool fromTerminal) {
+    if (fromTerminal || current != "/" || home == nullptr || home[0] != '/') return "";
+    const std::string_view h = home;
+    if (h.find_first_not_of('/') == std::string_view::npos) return "";
+    return std::string(h);
+}
+
 } // namespace app

@@ -65,4 +65,9 @@ std::string StartWithFiles(const std::vector<std::string>& files,
 // The current folder, for the window's title ("" when it cannot be had).
 std::string CurrentFolder();
 
+// Where a run given no FOLDER starts instead of the current folder, or "" for there: a
+// desktop's launcher starts programs in "/" without a terminal, where a person means
+// the home folder. `fromTerminal`: standard input is a terminal (a person chose "/").
+std::string LauncherFolder(std::string_view current, const char* home, bool fromTerminal);
+
 } // namespace app

@@ -7,12 +7,14 @@
 #include "platform/hosts/shared/std_streams.h"
 #include "platform/machine/machine.h"
 
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <new>
 #include <span>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -54,6 +56,10 @@ int main(int argc, char** argv) {
     } else if (!line.operands.empty()) {
         if (std::string error = app::StartIn(line.operands[0]); !error.empty())
             return UsageError(error);
+    } else if (const std::string home = app::LauncherFolder(app::CurrentFolder(),
+                                                            std::getenv("HOME"), isatty(0));
+               !home.empty()) {
+        app::StartIn(home); // where it cannot be entered, "/" it stays
     }
 
     std::string failure;

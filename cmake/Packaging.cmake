@@ -92,6 +92,9 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # libchafa, which the terminal loads only when it draws symbol art.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "hershey-fonts-data, console-data, libchafa0")
+# Under Wayland the window's pixels go through OpenGL ES (libEGL and libGLESv2, loaded
+# by SDL at run time), and its title bar is drawn by a libdecor plugin.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo | libdecor-0-plugin-1, libegl1, libgles2")
 
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git" "/build[^/]*/" "/samples/")

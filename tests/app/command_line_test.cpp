@@ -136,6 +136,29 @@ TEST(CommandLine, StartsInAFolderOnly) {
     fs::remove_all(dir);
 }
 
+// A desktop's launcher starts the viewer in "/" with no terminal: it starts in the home
+// folder instead, and only then.
+TEST(CommandLine, ALauncherStartInTheRootFolderMeansTheHomeFolder) {
+    struct Case {
+        const char* name;
+        const char* current;
+        const char* home;
+        bool fromTerminal;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"a launcher in /", "/", "/home/anna", false, "/home/anna"},
+        {"typed in a terminal in /", "/", "/home/anna", true, ""},
+        {"a launcher elsewhere", "/srv/disegni", "/home/anna", false, ""},
+        {"no home", "/", nullptr, false, ""},
+        {"home is / itself", "/", "//", false, ""},
+        {"a relative home", "/", "anna", false, ""},
+        {"an empty home", "/", "", false, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app::LauncherFolder(c.current, c.home, c.fromTerminal), c.want) << c.name;
+}
+
 } // namespace
 
 namespace {

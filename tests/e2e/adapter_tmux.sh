@@ -40,8 +40,9 @@ ask() {
 check_adapter() {
   local adapter=$1 name=$2 shown=$3 other=$4
   start_with "$adapter"
-  # The menu's highlight stays visible: black on light grey, the rest bright white.
-  e2e_screen_attrs | grep -qF $'\e[30m\e[47m VEDERE I DISEGNI ' ||
+  # The menu's highlight stays visible: black on light grey (the 256-colour cube's 16
+  # on 145), the rest bright white.
+  e2e_screen_attrs | grep -qF $'\e[38;5;16m\e[48;5;145m VEDERE I DISEGNI ' ||
     fail "$adapter: the highlighted item is not black on grey"
   ask "$other"
   e2e_wait_for "non compatibile con la $name"

@@ -39,6 +39,12 @@ has_dep() { grep -qxF -- "$1" <<<"$dep_names"; }
 for pkg in hershey-fonts-data console-data; do
   has_dep "$pkg" || fail "Depends lacks $pkg: $depends"
 done
+# The window under Wayland: its title bar's plugin, and OpenGL ES, which SDL loads itself.
+recommends=$(field Recommends)
+for pkg in libdecor-0-plugin-1-cairo libegl1 libgles2; do
+  tr ',|' '\n\n' <<<"$recommends" | awk '{print $1}' | grep -qxF -- "$pkg" ||
+    fail "Recommends lacks $pkg: $recommends"
+done
 owner() { # the Debian package that holds a shared library, by its soname
   local path
   path=$(ldconfig -p | awk -v so="$1" '$1 == so && /x86-64|x86_64|64bit/ {print $NF; exit}')

@@ -70,13 +70,13 @@ xdotool key Escape
 ended
 (( code == 0 )) || fail "Esc ended the viewer with $code"
 
-# --- The close button, in the menu and in a drawing: exit code 255 and "^C" on
-# standard error, as Ctrl-Break gives, and the window gone.
+# --- The close button, in the menu and in a drawing: exit code 255, as Ctrl-Break
+# gives, but nothing on standard error (no "^C": no key was typed), and the window gone.
 close_ends() {
     "$bin/window_close" "$window" || fail "window_close could not send the message"
     ended
     (( code == 255 )) || fail "the close button in $1 ended the viewer with $code"
-    [[ "$(cat "$work/err.txt")" == "^C" ]] || fail "the close button in $1: stderr '$(cat "$work/err.txt")'"
+    [[ ! -s "$work/err.txt" ]] || fail "the close button in $1: stderr '$(cat "$work/err.txt")'"
     if xdotool search --class '^curveview$' >/dev/null 2>&1; then fail "the window is still open"; fi
 }
 start_viewer

@@ -7,12 +7,14 @@
 
 namespace hosts {
 
-// The colours the terminal has for the text screen.
-enum class TextColours { None, Eight, Sixteen };
+// The colours the terminal has for the text screen. With 256 the PC's colours are
+// taken from the colour cube (16 to 231), which a terminal's theme leaves
+// alone: its own first 16 may be anything (foot's black is a dark grey, a light
+// theme's white is black).
+enum class TextColours { None, Eight, Sixteen, Exact };
 
 struct CellLook {
-    // PC colour numbers (blue 1, green 2, ...). Light grey on black (7 on 0) is drawn
-    // in the terminal's own default colours.
+    // PC colour numbers (blue 1, green 2, ...).
     int fg = 7;
     int bg = 0;
     bool bold = false;
@@ -20,7 +22,6 @@ struct CellLook {
     bool reverse = false;
     bool underline = false;
 
-    bool DefaultColours() const { return fg == 7 && bg == 0; }
     bool operator==(const CellLook&) const = default;
 };
 
@@ -34,5 +35,8 @@ CellLook LookOf(std::uint8_t attr, bool blinkAttribute, pc::Monitor monitor, Tex
 // A PC colour number (blue 1, green 2, cyan 3, red 4 ...) as the ANSI one (red 1,
 // green 2 ...); the mapping is its own inverse.
 short Ansi(int pc);
+// The terminal's colour number for a PC colour: the 256-colour one nearest the PC's with
+// Exact, else the ANSI one.
+short TermColour(int pc, TextColours colours);
 
 } // namespace hosts

@@ -8,9 +8,11 @@
 
 namespace hosts {
 
-// Each row in the colours it had, up to its last cell that shows (a blank on black
-// does not), the attributes reset at each row's end; blank rows at the bottom left
-// out. Made with the terminal's strings, so while its description is loaded.
+// Each row whole, all 80 cells in the colours they had (the PC's grey on black too,
+// never the terminal's own colours, which a light theme makes black on white, and
+// which left rows ragged inside tmux), the attributes reset at each row's end; blank
+// rows at the bottom left out. Made with the terminal's strings, so while its
+// description is loaded.
 std::string LeftScreen(const pc::Screen& s, TextColours colours);
 
 } // namespace hosts

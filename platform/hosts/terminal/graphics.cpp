@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <curses.h>
 #include <sys/ioctl.h>
+#include <term.h>
 #include <unistd.h>
 
 namespace hosts {
@@ -32,6 +33,14 @@ void CellSize(const TerminalAnswers& answers, int& width, int& height) {
 void GraphicsScreen::Draw(const pc::Screen& s, ImageProtocol protocol,
                           const TerminalAnswers& answers, TextScreen& text) {
     protocol_ = protocol;
+    if (throughTmux_) {
+        const std::optional<TmuxPane> pane = AskTmux();
+        place_ = pane ? PlaceOfPane(*pane) : PanePlace{};
+        if (!place_.known) {
+            protocol_ = ImageProtocol::Symbols;
+            placeUnknown_ = true;
+        }
+    }
     int cellWidth = 8, cellHeight = 16;
     CellSize(answers, cellWidth, cellHeight);
     Placement where = PlacePicture(protocol_, COLS, LINES, cellWidth, cellHeight);
@@ -62,12 +71,21 @@ void GraphicsScreen::Draw(const pc::Screen& s, ImageProtocol protocol,
 
 void GraphicsScreen::WriteAfterRefresh() {
     if (pending_.empty()) return;
-    // Saved and restored cursor: the picture never moves ncurses' idea of it.
-    WriteOut("\x1b"
-             "7\x1b[1;1H" +
-             pending_ +
-             "\x1b"
-             "8");
+    // Saved and restored cursor: the picture never moves ncurses' idea of it. The
+    // scroll region is the whole screen: a terminal that scrolls a picture at its
+    // region's bottom (foot) cut its top off in a smaller one.
+    std::string at = "\x1b" "7";
+    if (throughTmux_) {
+        // Through tmux, from the pane's place on the terminal outside; tmux resets its
+        // own idea of that terminal's region and cursor after what it hands on.
+        at += "\x1b[r\x1b[" + std::to_string(place_.row + 1) + ";" +
+              std::to_string(place_.col + 1) + "H" + pending_ + "\x1b" "8";
+        WriteOut(WrapForTmux(at));
+    } else {
+        const std::string csr = Cap("csr");
+        if (!csr.empty()) at += tiparm(csr.c_str(), 0, LINES - 1);
+        WriteOut(at + "\x1b[1;1H" + pending_ + "\x1b" "8");
+    }
     pending_.clear();
     imageShown_ = true;
 }

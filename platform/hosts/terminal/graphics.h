@@ -1,7 +1,9 @@
 #pragma once
 // A graphics screen in the terminal: a picture in the protocol chosen (sixel, kitty,
 // iTerm2) written past ncurses after its refresh, or symbol art in the cells, or a
-// notice where neither can be had; and the picture taken away again.
+// notice where neither can be had; and the picture taken away again. Inside tmux the
+// picture may go through it to the terminal outside, placed over the pane.
+#include "platform/hosts/terminal/passthrough.h"
 #include "platform/hosts/terminal/pictures.h"
 #include "platform/hosts/terminal/query.h"
 #include "platform/hosts/terminal/symbols.h"
@@ -9,6 +11,7 @@
 #include "platform/machine/screen.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace hosts {
@@ -30,12 +33,22 @@ class GraphicsScreen {
     void Forget();
     bool SymbolArtDrawn() const { return symbols_.Drawn(); }
 
+    // Sixel pictures go through tmux to the terminal outside, over our pane, wherever
+    // tmux says for sure where the pane is (asked again for each picture: the pane may
+    // have moved, or another terminal may show the session); elsewhere symbol art.
+    void ThroughTmux() { throughTmux_ = true; }
+    // A drawing was symbol art because the pane's place was not known.
+    bool PlaceWasUnknown() const { return placeUnknown_; }
+
   private:
     static constexpr std::uint32_t kKittyImageId = 4231;
     ImageProtocol protocol_ = ImageProtocol::Symbols;
     bool imageShown_ = false;
     std::string pending_; // written after ncurses' refresh, so that it stays
     SymbolArt symbols_;
+    bool throughTmux_ = false;
+    bool placeUnknown_ = false;
+    PanePlace place_; // the pane's on the terminal outside tmux
 };
 
 } // namespace hosts

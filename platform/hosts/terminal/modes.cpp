@@ -91,7 +91,8 @@ void TerminalModes::Take(SignalWatch& signals) {
     def_prog_mode();
     if (has_colors() && start_color() == OK) {
         assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-        colours_ = COLORS >= 16 && COLOR_PAIRS >= 256 ? TextColours::Sixteen
+        colours_ = COLORS >= 256 && COLOR_PAIRS >= 257 ? TextColours::Exact
+                   : COLORS >= 16 && COLOR_PAIRS >= 256 ? TextColours::Sixteen
                    : COLORS >= 8 && COLOR_PAIRS >= 64 ? TextColours::Eight
                                                       : TextColours::None;
     }
@@ -119,9 +120,13 @@ void TerminalModes::SetEndBytes(SignalWatch& signals) {
 }
 
 void TerminalModes::GiveBack() {
+    // Cleared first in the terminal's own colours: where the alternate screen is not
+    // (GNU screen without altscreen), the viewer's last frame would stay as a black
+    // block above the screen left at the end; where it is, nothing shows of this.
+    WriteOut(Cap("sgr0") + Cap("clear"));
     endwin();
     // After endwin, whose cursor string may change the cursor's blinking.
-    WriteOut(endBytes_);
+    WriteOut(endBytes_ + FullScrollRegion());
 }
 
 void TerminalModes::TakeAgain() {

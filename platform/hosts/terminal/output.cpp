@@ -30,4 +30,10 @@ std::string Cap(const char* name) {
     return s;
 }
 
+std::string FullScrollRegion() {
+    const std::string csr = Cap("csr"), sc = Cap("sc"), rc = Cap("rc");
+    if (csr.empty() || sc.empty() || rc.empty() || LINES < 1) return {};
+    return sc + tiparm(csr.c_str(), 0, LINES - 1) + rc;
+}
+
 } // namespace hosts

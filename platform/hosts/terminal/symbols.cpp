@@ -8,14 +8,45 @@
 
 namespace hosts {
 
+int NearestPcColour(pc::Rgb c) {
+    static constexpr pc::Rgb kPc[16] = {
+        {0, 0, 0},      {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
+        {170, 0, 0},    {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
+        {85, 85, 85},   {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
+        {255, 85, 85},  {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+    };
+    int best = 0;
+    long bestDistance = -1;
+    for (int i = 0; i < 16; ++i) {
+        const long dr = c.r - kPc[i].r, dg = c.g - kPc[i].g, db = c.b - kPc[i].b;
+        const long d = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+pc::Rgb ChafaAnsiColour(int ansi) {
+    // Inside the region chafa gives each of its 16 (its dark blue is darker than 128).
+    static constexpr pc::Rgb kChafa[16] = {
+        {0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+        {0, 0, 96},      {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+        {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+        {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+    };
+    return kChafa[ansi & 15];
+}
+
 short SymbolArt::Pair(int fg, int bg) {
     const int key = fg * 256 + bg;
     if (auto it = pairs_.find(key); it != pairs_.end()) return it->second;
-    // Above the text screen's 256 pairs; when they run out, start over (a picture with
-    // that many colour pairs loses a few cells' colours, nothing else).
+    // Above the text screen's pairs; when they run out, start over (a picture with that
+    // many colour pairs loses a few cells' colours, nothing else).
     const int limit = std::min(COLOR_PAIRS, 32767);
-    if (nextPair_ < 256 || nextPair_ >= limit) {
-        nextPair_ = 256;
+    if (nextPair_ <= TextScreen::kPairs || nextPair_ >= limit) {
+        nextPair_ = TextScreen::kPairs + 1;
         pairs_.clear();
     }
     const auto pair = static_cast<short>(nextPair_++);
@@ -31,20 +62,28 @@ bool SymbolArt::Draw(const pc::Screen& s, const Placement& where, TextScreen& te
     // averages a one-pixel curve with the black around it, and the curve comes out in
     // a dark shade of its colour; shrunk here, every curve pixel keeps its palette colour.
     const render::IndexedPicture small = render::ScaleFrame(s, where.cols * 8, where.rows * 8);
+    const TextColours colours = text.Colours();
+    const bool colours256 = COLORS >= 256 && COLOR_PAIRS >= TextScreen::kPairs + 1 + 64;
+    // With 16 or 8 colours, each palette colour as the PC colour nearest it, in the
+    // colour chafa takes for that colour's ANSI number.
+    std::array<pc::Rgb, 16> shown = small.palette;
+    if (!colours256 && colours != TextColours::None)
+        for (pc::Rgb& c : shown)
+            c = ChafaAnsiColour(Ansi(NearestPcColour(c)));
     std::vector<std::uint8_t> rgba(small.indices.size() * 4);
     for (std::size_t i = 0; i < small.indices.size(); ++i) {
-        const pc::Rgb& c = small.palette[small.indices[i] & 15];
+        const pc::Rgb& c = shown[small.indices[i] & 15];
         rgba[4 * i] = c.r;
         rgba[4 * i + 1] = c.g;
         rgba[4 * i + 2] = c.b;
         rgba[4 * i + 3] = 0xFF;
     }
-    const TextColours colours = text.Colours();
-    const bool colours256 = COLORS >= 256 && COLOR_PAIRS >= 256 + 64;
-    ChafaCanvasMode mode = colours256   ? CHAFA_CANVAS_MODE_INDEXED_240
-                           : colours == TextColours::Sixteen ? CHAFA_CANVAS_MODE_INDEXED_16
-                           : colours == TextColours::Eight   ? CHAFA_CANVAS_MODE_INDEXED_8
-                                                             : CHAFA_CANVAS_MODE_FGBG;
+    // With 8 colours chafa's own choice among them takes a line's grey for yellow and
+    // the CGA's brown for red: it picks among 16 here, folded onto 8 as the text is
+    // (bright as bold, in the foreground).
+    ChafaCanvasMode mode = colours256                     ? CHAFA_CANVAS_MODE_INDEXED_240
+                           : colours != TextColours::None ? CHAFA_CANVAS_MODE_INDEXED_16
+                                                          : CHAFA_CANVAS_MODE_FGBG;
     ChafaSymbolMap* map = chafa->symbol_map_new();
     // One cell per symbol: wide ones would break the cell-by-cell drawing.
     chafa->symbol_map_add_by_tags(map, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
@@ -69,17 +108,21 @@ bool SymbolArt::Draw(const pc::Screen& s, const Placement& where, TextScreen& te
             fg = std::max(fg, 0);
             bg = std::max(bg, 0);
             short pair = 0;
+            attr_t attrs = A_NORMAL;
             if (mode == CHAFA_CANVAS_MODE_INDEXED_240) {
                 pair = Pair(fg, bg);
             } else if (mode == CHAFA_CANVAS_MODE_INDEXED_16) {
-                // ANSI numbers to the PC's (the mapping is its own inverse).
-                pair = text.Pair(Ansi(fg & 7) | (fg & 8), Ansi(bg & 7) | (bg & 8));
-            } else if (mode == CHAFA_CANVAS_MODE_INDEXED_8) {
-                pair = text.Pair(Ansi(fg & 7), Ansi(bg & 7));
+                // ANSI numbers to the PC's (the mapping is its own inverse), shown as a
+                // text cell of those colours would be.
+                const int f = Ansi(fg & 7) | (fg & 8), b = Ansi(bg & 7) | (bg & 8);
+                const CellLook look = LookOf(static_cast<std::uint8_t>(f | (b << 4)), false,
+                                             pc::Monitor::Colour, colours);
+                pair = text.Pair(look.fg, look.bg);
+                if (look.bold) attrs |= A_BOLD;
             }
             wchar_t cell[2] = {static_cast<wchar_t>(c == 0 ? U' ' : c), 0};
             cchar_t cc{};
-            setcchar(&cc, cell, A_NORMAL, pair, nullptr);
+            setcchar(&cc, cell, attrs, pair, nullptr);
             mvadd_wch(y, x, &cc);
         }
     }

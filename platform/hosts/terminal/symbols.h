@@ -9,6 +9,13 @@
 
 namespace hosts {
 
+// The PC colour (0 to 15, CGA's and EGA's standard ones) nearest an RGB colour.
+int NearestPcColour(pc::Rgb c);
+// A colour that libchafa's 16-colour mode reads as the ANSI colour `ansi` (0 to 15).
+// Left to pick among its 16 from the PC's own colours, chafa turns the CGA's brown and
+// dark blue into bright red and blue, and with 8 the dark grey into yellow.
+pc::Rgb ChafaAnsiColour(int ansi);
+
 class SymbolArt {
   public:
     // Draws the screen over `where`'s cells, in the colours the terminal has (the

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <curses.h>
 #include <poll.h>
@@ -49,7 +50,17 @@ TerminalHost::TerminalHost() {
     input_.ReadTypeahead();
     text_.SetColours(modes_.Colours());
     // Asked now, answered whenever the terminal answers: nothing waits for it here.
-    const std::string queries = query_.Begin(env_, modes_.CursorStyles());
+    std::string queries = query_.Begin(env_, modes_.CursorStyles());
+    if (!queries.empty() && std::getenv("TMUX") != nullptr) {
+        // Inside tmux the terminal outside is asked too, through tmux where it lets
+        // sequences through. tmux answers its own at once; the outer one's answer
+        // comes after, once the batch tmux answered is closed.
+        tmux_ = AskTmux();
+        if (tmux_ && tmux_->passthrough) {
+            queries = WrapForTmux("\x1b[c") + queries;
+            outerAsked_ = true;
+        }
+    }
     queriedAt_ = std::chrono::steady_clock::now();
     WriteOut(queries + modes_.KeypadOn());
 }
@@ -130,6 +141,7 @@ void TerminalHost::Resize() {
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
         resizeterm(ws.ws_row, ws.ws_col);
     }
+    WriteOut(FullScrollRegion());
     graphics_.Forget();
     clear(); // the terminal may have moved things about: repaint it all
     shown_ = Shown::Nothing;
@@ -176,6 +188,12 @@ void TerminalHost::HandleSignals(pc::Machine& m) {
 }
 
 void TerminalHost::TakeAnswer(std::string_view answer) {
+    if (outerAsked_ && !outerAnswered_ && query_.Done() && answer.size() > 3 &&
+        answer.substr(0, 3) == "\x1b[?" && answer.back() == 'c') {
+        outerAnswered_ = true;
+        outerSixel_ = AttributesSaySixel(answer);
+        return;
+    }
     const int style = Answers().cursorStyle;
     WriteOut(query_.Take(answer));
     if (Answers().cursorStyle != style) modes_.SetUserCursorStyle(Answers().cursorStyle, signals_);
@@ -185,7 +203,7 @@ void TerminalHost::DecideProtocol(pc::Keyboard& keys) {
     if (decided_) return;
     input_.TakeTypeahead(keys, TooSmall());
     const auto deadline = queriedAt_ + std::chrono::milliseconds(kAnswerDeadlineMs);
-    while (!query_.Done() && endCode_ == 0) {
+    while ((!query_.Done() || (outerAsked_ && !outerAnswered_)) && endCode_ == 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                               deadline - std::chrono::steady_clock::now())
                               .count();
@@ -197,6 +215,10 @@ void TerminalHost::DecideProtocol(pc::Keyboard& keys) {
         if (!input_.Read(keys, TooSmall())) endCode_ = 128 + SIGHUP;
     }
     protocol_ = ChooseProtocol(env_, Answers());
+    if (protocol_ == ImageProtocol::Symbols && outerSixel_) {
+        protocol_ = ImageProtocol::Sixel;
+        graphics_.ThroughTmux();
+    }
     decided_ = true;
 }
 
@@ -259,7 +281,16 @@ void TerminalHost::Finish(pc::Machine& m, int, const char*) {
     std::fwrite(left.data(), 1, left.size(), stdout);
     std::fflush(stdout);
     if (graphics_.SymbolArtDrawn())
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, kSymbolArtNote);
+        std::fputs(SymbolArtNote(program_invocation_short_name, WhyNoPictures()).c_str(), stderr);
+}
+
+NoPictures TerminalHost::WhyNoPictures() const {
+    if (graphics_.PlaceWasUnknown()) return NoPictures::TmuxPlaceUnknown;
+    const char* term = std::getenv("TERM");
+    if (std::getenv("TMUX") != nullptr || (term && std::strncmp(term, "tmux", 4) == 0))
+        return tmux_ && tmux_->passthrough ? NoPictures::TmuxOuterHasNone : NoPictures::TmuxClosed;
+    if (InsideMultiplexer(env_)) return NoPictures::Screen;
+    return NoPictures::Terminal;
 }
 
 } // namespace hosts

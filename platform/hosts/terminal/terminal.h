@@ -8,6 +8,7 @@
 #include "platform/hosts/terminal/graphics.h"
 #include "platform/hosts/terminal/input.h"
 #include "platform/hosts/terminal/modes.h"
+#include "platform/hosts/terminal/passthrough.h"
 #include "platform/hosts/terminal/query.h"
 #include "platform/hosts/terminal/signals.h"
 #include "platform/hosts/terminal/text.h"
@@ -15,6 +16,7 @@
 #include "platform/machine/machine.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace hosts {
@@ -51,10 +53,6 @@ class TerminalHost : public pc::Host {
     static constexpr int kAnswerDeadlineMs = 250;
     static constexpr const char* kTooSmallNotice =
         "Finestra troppo piccola: allargala ad almeno 80 x 25";
-    // Said once on standard error at the end when drawings were shown as symbol art.
-    static constexpr const char* kSymbolArtNote =
-        "the drawings were shown as symbol art; a terminal with sixel or kitty graphics "
-        "shows them exactly";
 
     // How graphics screens are shown here: decided once, before the first picture,
     // from the terminal's answers, waiting for them up to kAnswerDeadlineMs after the
@@ -76,6 +74,8 @@ class TerminalHost : public pc::Host {
     void Resize();
     void LeaveScreen();
     void Restore();
+    // Why drawings were symbol art, for the note said at the end.
+    NoPictures WhyNoPictures() const;
 
     bool active_ = false;
     int endCode_ = 0; // non-zero: a signal asked the program to end
@@ -97,6 +97,10 @@ class TerminalHost : public pc::Host {
     std::chrono::steady_clock::time_point queriedAt_;
     bool decided_ = false;
     ImageProtocol protocol_ = ImageProtocol::Symbols;
+    // Inside tmux: what it said of our pane at the start, and what the terminal outside
+    // said of sixel through it.
+    std::optional<TmuxPane> tmux_;
+    bool outerAsked_ = false, outerAnswered_ = false, outerSixel_ = false;
 };
 
 } // namespace hosts

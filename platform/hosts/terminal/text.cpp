@@ -2,19 +2,28 @@
 
 #include "platform/machine/cp437.h"
 
+#include <algorithm>
 #include <curses.h>
 
 namespace hosts {
 
+void TextScreen::SetColours(TextColours c) {
+    colours_ = c;
+    if (c == TextColours::None) return;
+    pairLimit_ = std::min(COLOR_PAIRS - 1, kPairs);
+    bkgdset(static_cast<chtype>(' ') | COLOR_PAIR(Pair(7, 0)));
+}
+
 short TextScreen::Pair(int fg, int bg) {
-    // Pair 0 is light grey on black (assume_default_colors), the PC's own default.
-    int colours = colours_ == TextColours::Sixteen ? 16 : 8;
-    int index = (fg ^ 7) * colours + bg;
-    if (index != 0 && !pairReady_[static_cast<std::size_t>(index)]) {
-        init_pair(static_cast<short>(index), Ansi(fg), Ansi(bg));
-        pairReady_[static_cast<std::size_t>(index)] = true;
-    }
-    return static_cast<short>(index);
+    const auto key = static_cast<std::size_t>((fg & 15) * 16 + (bg & 15));
+    if (pairs_[key] != 0) return pairs_[key];
+    // A terminal of 8 colours may have 63 pairs for the 64 combinations: the last one
+    // asked for, if ever, takes the first pair made (the PC's grey on black).
+    if (nextPair_ > pairLimit_) return 1;
+    const auto pair = static_cast<short>(nextPair_++);
+    init_pair(pair, TermColour(fg, colours_), TermColour(bg, colours_));
+    pairs_[key] = pair;
+    return pair;
 }
 
 void TextScreen::DrawCell(int col, int row, pc::TextCell cell, const pc::Screen& s) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,9 +36,10 @@ void WindowHost::StartSize(int& w, int& h) {
 // display that leads nowhere is no display, and the chooser goes on to the terminal.
 void WindowHost::StartVideo() {
     // The window's pixels are its own, not a texture of a GL renderer (which SDL would
-    // pick on Linux, loading the graphics driver); a user's SDL_FRAMEBUFFER_ACCELERATION
-    // still wins. Where GL is used all the same (Wayland, or asked for), Mesa keeps no
-    // shader cache on disk, unless the user says otherwise.
+    // pick on Linux, loading the graphics driver), where the driver has such pixels; a
+    // user's SDL_FRAMEBUFFER_ACCELERATION still wins. Where GL is used all the same
+    // (Wayland, or asked for), Mesa keeps no shader cache on disk, unless the user says
+    // otherwise.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     // With no session bus named, libdbus (which SDL asks for the screensaver and input
@@ -76,7 +78,13 @@ void WindowHost::StartVideo() {
             continue;
         }
         const char* name = SDL_GetCurrentVideoDriver();
-        if (name && !ShowsNoWindow(name)) return;
+        if (name && !ShowsNoWindow(name)) {
+            // X11 gives the window pixels of its own; SDL's other drivers (Wayland) give
+            // none, and the window's pixels are then a texture drawn by OpenGL ES.
+            if (std::strcmp(name, "x11") != 0)
+                SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "opengles2");
+            return;
+        }
         why += std::string(": SDL chose '") + (name ? name : "") + "', which shows no window";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }

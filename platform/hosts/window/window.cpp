@@ -98,6 +98,9 @@ WindowHost::WindowHost(const std::string& folder) {
     SDL_SetWindowMinimumSize(window_, 160, 120);
     WatchEndSignals();
     try {
+        // The pixels reached now, not at the first picture: where there are none to be
+        // had (no OpenGL ES under Wayland), the chooser still goes on to the terminal.
+        if (!TakeSurface()) Fail("cannot reach the window's pixels");
         SetIcon();
     } catch (...) {
         Close();
@@ -281,6 +284,7 @@ void WindowHost::Handle(pc::Machine& m, const SDL_Event& e) {
     case SDL_QUIT:
         // Closing the window asks the program to stop, as Ctrl-Break does.
         m.keyboard.ctrlBreak = true;
+        closed_ = true;
         break;
     case SDL_KEYDOWN: {
         if (logTimes_) LogTime("key");
@@ -313,6 +317,7 @@ void WindowHost::Handle(pc::Machine& m, const SDL_Event& e) {
             // The close button, taken here and not only as SDL's quit: that one does not
             // come when SDL_QUIT_ON_LAST_WINDOW_CLOSE=0 is in the environment.
             m.keyboard.ctrlBreak = true;
+            closed_ = true;
             break;
         default:
             break;
@@ -347,9 +352,11 @@ void WindowHost::WaitForKey(pc::Machine& m) {
     }
 }
 
-void WindowHost::Finish(pc::Machine&, int, const char* report) {
+void WindowHost::Finish(pc::Machine&, int exitCode, const char* report) {
     Close();
-    if (report && *report) {
+    // The "^C" of a Ctrl-Break is the echo of a key typed; closing the window typed none.
+    const bool closedHere = closed_ && exitCode == 255;
+    if (report && *report && !closedHere) {
         std::fputs(report, stderr);
         std::fputc('\n', stderr);
         std::fflush(stderr);

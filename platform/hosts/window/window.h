@@ -2,9 +2,10 @@
 // The window host: the emulated screen in an SDL2 window shaped like the PC's monitor
 // (every mode shown at 4:3, sharp pixels, letterboxed in black), the keys pressed there
 // as PC key bytes. Alt+Enter switches between the window and the whole desktop. The
-// picture is drawn in software into the window's own pixels: no OpenGL, so no graphics
-// driver is loaded and no shader cache is written, and a change redraws only the
-// pixels it touches.
+// picture is drawn in software into the window's own pixels: on X11 no OpenGL, so no
+// graphics driver is loaded; under Wayland, which gives a window no pixels of its own,
+// SDL shows them through OpenGL ES, with no shader cache written. A change redraws
+// only the pixels it touches.
 #include "platform/hosts/shared/presented.h"
 #include "platform/hosts/window/scale.h"
 #include "platform/machine/host.h"
@@ -82,6 +83,7 @@ class WindowHost : public pc::Host {
     bool redrawAll_ = true; // resized, first shown, or the pixels lost: draw everything
     bool exposed_ = false;  // the window's pixels are right but must reach the screen again
     bool fullscreen_ = false;
+    bool closed_ = false;   // the window was closed: the Ctrl-Break was not typed
     bool logTimes_ = false; // CURVEVIEW_WINDOW_TIMES=1: key and present times on stderr
 };
 

@@ -439,13 +439,17 @@ TEST(TerminalRun, EveryEndRestoresTheTerminal) {
         EXPECT_GT(all.rfind(kKeypadOff), all.rfind(kKeypadOn)) << c.name << ": keypad left on";
         EXPECT_NE(after.find("\x1b[0 q"), std::string::npos) << c.name << ": cursor not reset";
         const std::string text = Plain(after);
-        EXPECT_NE(text.find(kFirstRow + "\r\n"), std::string::npos)
+        // Whole rows, the blanks after the text in their colours too (28 characters).
+        EXPECT_NE(text.find(kFirstRow + std::string(80 - 28, ' ') + "\r\n"), std::string::npos)
             << c.name << ": last screen not printed";
         EXPECT_NE(text.find("VOCE NUMERO 6"), std::string::npos) << c.name;
-        // In the PC's colours: the highlight black on light grey, the rest bright white
-        // on black; and only then the attributes reset.
-        EXPECT_NE(after.find("\x1b[30m\x1b[47m VOCE NUMERO 1  "), std::string::npos) << c.name;
-        EXPECT_NE(after.find("\x1b[97m\x1b[40m" + kFirstRow), std::string::npos) << c.name;
+        // In the PC's colours, from the 256-colour cube that themes leave alone: the
+        // highlight black (16) on light grey (145), the rest bright white (231) on
+        // black; and only then the attributes reset.
+        EXPECT_NE(after.find("\x1b[38;5;16m\x1b[48;5;145m VOCE NUMERO 1  "), std::string::npos)
+            << c.name;
+        EXPECT_NE(after.find("\x1b[38;5;231m\x1b[48;5;16m" + kFirstRow), std::string::npos)
+            << c.name;
         EXPECT_EQ(after.substr(after.size() - 6), "\x1b(B\x1b[m") << c.name;
         if (c.exitCode == 255) {
             EXPECT_NE(text.find("^C"), std::string::npos) << c.name;
@@ -718,8 +722,9 @@ TEST(TerminalRun, InTmuxTheScreenShowsAndStaysAfterTheEnd) {
     std::string pane = t.Pane();
     std::size_t cmd = pane.find("host_demo --terminal; echo");
     std::size_t first = pane.find("Prova del terminale: \u2554\u2550\u2557 \u00E8 \u2192\n");
-    std::size_t fine = pane.find(sixel ? "\nfine\n"
-                                       : "\nfine\nhost_demo: the drawings were shown as symbol art;");
+    std::size_t fine = pane.find(
+        sixel ? "\nfine\n"
+              : "\nfine\nhost_demo: the drawings were shown as symbol art: tmux lets no");
     ASSERT_NE(cmd, std::string::npos) << pane;
     ASSERT_NE(first, std::string::npos) << pane;
     ASSERT_NE(fine, std::string::npos) << pane;
@@ -729,8 +734,11 @@ TEST(TerminalRun, InTmuxTheScreenShowsAndStaysAfterTheEnd) {
               std::string::npos)
         << pane;
     EXPECT_LT(fine, pane.find("EXIT=0"));
+    // What the user can do, in lines that fit.
+    if (!sixel)
+        EXPECT_NE(pane.find("'tmux set -g allow-passthrough on'"), std::string::npos) << pane;
     // The highlight keeps its colours on the normal screen.
-    EXPECT_NE(t.Cmd("capture-pane -p -e").find("\x1b[30m\x1b[47m VOCE NUMERO 2"),
+    EXPECT_NE(t.Cmd("capture-pane -p -e").find("\x1b[38;5;16m\x1b[48;5;145m VOCE NUMERO 2"),
               std::string::npos)
         << t.Cmd("capture-pane -p -e");
 }

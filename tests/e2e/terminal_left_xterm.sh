@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The screen left at the end on a light theme: xterm's own colours are black on
+# white. With TERM=xterm (8 colours) and TERM=xterm-256color the demo's last screen
+# stays in the PC's colours, white on black, each of its rows black across all 80
+# columns (never the terminal's white), and the terminal's own white after them.
+# Screenshots are left in the build folder (terminal_left_*.png) to look at.
+SHOTS=terminal_left
+# shellcheck source=xterm_lib.sh
+source "$(dirname "$0")/xterm_lib.sh"
+started=""
+for term in xterm xterm-256color; do
+    rm -f "$WORK/exit"
+    cmd="TERM=$term $BIN/terminal_demo; echo \$? > $WORK/exit; sleep 30"
+    if [ -z "$started" ]; then
+        xterm_start 1024x768 100x35 "$cmd"
+        started=1
+    else
+        xterm -ti vt340 -geometry 100x35+0+0 -e sh -c "$cmd" &
+        XTERM=$!
+        sleep 1
+        xdotool mousemove 200 200
+    fi
+    sleep 1
+    WIN=$(xdotool search --class xterm | tail -1)
+    xdotool windowfocus "$WIN" 2>/dev/null || true
+    xdotool key Escape
+    for _ in $(seq 100); do [ -s "$WORK/exit" ] && break; sleep 0.1; done
+    [ "$(cat "$WORK/exit" 2>/dev/null)" = 0 ] || fail "$term: the demo ended with '$(cat "$WORK/exit" 2>/dev/null)'"
+    sleep 0.3
+    shot "$term"
+    # xterm's cells are 6 x 13 here, inside a border of 2 pixels. The demo's second
+    # row is blank: its cells 0-79 black, 80-99 the theme's white.
+    f=$(shot_file "$term")
+    black=$(convert "$f" -crop 480x1+2+20 +repage -fill white +opaque black -fill black -opaque black \
+        -negate -format '%[fx:int(mean*w*h+0.5)]' info:)
+    after=$(convert "$f" -crop 100x13+484+15 +repage -fill black +opaque white \
+        -format '%[fx:int(mean*w*h+0.5)]' info:)
+    echo "$term: $black of 480 pixels black along the second row, ${after} of 1300 white after it"
+    [ "$black" -ge 470 ] || fail "$term: the second row is not black across its 80 columns"
+    [ "$after" -ge 1250 ] || fail "$term: the row goes on past its 80 columns"
+    # The text itself white, not the theme's black.
+    white=$(convert "$f" -crop 480x13+2+2 +repage -fill black +opaque white -fill white -opaque white \
+        -format '%[fx:int(mean*w*h+0.5)]' info:)
+    [ "$white" -ge 100 ] || fail "$term: the text is not white ($white pixels)"
+    kill "$XTERM" 2>/dev/null || true
+    XTERM=""
+    sleep 0.3
+done
+echo "the screen left behind on a light theme: white on black, whole rows: ok"
