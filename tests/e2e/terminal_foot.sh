@@ -19,7 +19,7 @@ trap '[[ -z "${foot_pid:-}" ]] || kill "$foot_pid" 2>/dev/null || true; weston_s
 out=$(dirname "$bin")
 weston_start
 foot --config=/dev/null --override=initial-window-size-chars=100x32 \
-    sh -c "$bin/terminal_demo; echo \$? > $work/exit" >"$work/foot.log" 2>&1 &
+    sh -c "$bin/host_demo --terminal; echo \$? > $work/exit" >"$work/foot.log" 2>&1 &
 foot_pid=$!
 
 # The box (W H X Y) of colour $2 in screenshot $1, below weston's panel.

@@ -10,7 +10,7 @@ source "$(dirname "$0")/xterm_lib.sh"
 started=""
 for term in xterm xterm-256color; do
     rm -f "$WORK/exit"
-    cmd="TERM=$term $BIN/terminal_demo; echo \$? > $WORK/exit; sleep 30"
+    cmd="TERM=$term $BIN/host_demo --terminal; echo \$? > $WORK/exit; sleep 30"
     if [ -z "$started" ]; then
         xterm_start 1024x768 100x35 "$cmd"
         started=1

@@ -33,7 +33,7 @@ start() { # allow-passthrough on|off
         XTERM=$!
     fi
     for _ in $(seq 100); do $T has-session -t pt 2>/dev/null && break; sleep 0.05; done
-    $T split-window -h -l 90 -t pt "$BIN/terminal_demo 2>$WORK/err; echo \$? > $WORK/exit"
+    $T split-window -h -l 90 -t pt "$BIN/host_demo --terminal 2>$WORK/err; echo \$? > $WORK/exit"
     for _ in $(seq 100); do $T capture-pane -p -t pt.1 | grep -q "VOCE NUMERO 6" && return 0; sleep 0.05; done
     fail "the demo did not start in the pane"
 }

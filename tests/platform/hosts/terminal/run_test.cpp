@@ -735,8 +735,9 @@ TEST(TerminalRun, InTmuxTheScreenShowsAndStaysAfterTheEnd) {
         << pane;
     EXPECT_LT(fine, pane.find("EXIT=0"));
     // What the user can do, in lines that fit.
-    if (!sixel)
+    if (!sixel) {
         EXPECT_NE(pane.find("'tmux set -g allow-passthrough on'"), std::string::npos) << pane;
+    }
     // The highlight keeps its colours on the normal screen.
     EXPECT_NE(t.Cmd("capture-pane -p -e").find("\x1b[38;5;16m\x1b[48;5;145m VOCE NUMERO 2"),
               std::string::npos)
