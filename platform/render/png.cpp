@@ -182,16 +182,22 @@ void PutChunk(std::vector<std::uint8_t>& out, const char (&type)[5],
     PutWord(out, static_cast<std::uint32_t>(libdeflate_crc32(0, out.data() + at, 4 + data.size())));
 }
 
-// One compressor a thread, kept: setting one up costs more than deflating a small screen.
-libdeflate_compressor* Compressor() {
+// One compressor a thread and level, kept: setting one up costs more than deflating a small
+// screen. The levels were chosen by measuring 200 exported drawings (every driver and mode),
+// unfiltered, against `optipng -o2` of the same pictures (1.00): libdeflate level 7 gives
+// 1.16 in 38 ms of deflate, 8 gives 0.999 in 88 ms, 9 gives 0.97 in 145 ms, 12 gives 0.92
+// in 3 s; zlib's level 9 (what optipng chooses for them) gives 1.00. Filtering each row by
+// the one above it, or only rows equal to the one above, makes every level 8-35 % larger.
+libdeflate_compressor* Compressor(Effort effort) {
     struct Free {
         void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
     };
-    // Level 7: on drawings, smaller files than zlib's default level in well under its time.
-    thread_local const std::unique_ptr<libdeflate_compressor, Free> c(
-        libdeflate_alloc_compressor(7));
+    using Owned = std::unique_ptr<libdeflate_compressor, Free>;
+    thread_local const Owned quick(libdeflate_alloc_compressor(7));
+    thread_local const Owned small(libdeflate_alloc_compressor(8));
+    libdeflate_compressor* c = effort == Effort::Small ? small.get() : quick.get();
     if (!c) throw std::runtime_error("PNG: cannot start the compressor");
-    return c.get();
+    return c;
 }
 
 // A palette PNG of w x h index bytes, each index turned through `slot` into `palette`;
@@ -199,7 +205,7 @@ libdeflate_compressor* Compressor() {
 // unfiltered: differences of palette indices are noise to deflate.
 std::vector<std::uint8_t> EncodeIndexed(std::span<const std::uint8_t> indices, int w, int h,
                                         const std::array<std::uint8_t, 256>& slot,
-                                        const std::vector<png_color>& palette,
+                                        const std::vector<png_color>& palette, Effort effort,
                                         std::span<const int> sourceRow = {}) {
     const int height = sourceRow.empty() ? h : static_cast<int>(sourceRow.size());
     CheckSize(w, height);
@@ -233,7 +239,7 @@ std::vector<std::uint8_t> EncodeIndexed(std::span<const std::uint8_t> indices, i
         raw[y * (rowBytes + 1)] = 0;
         std::memcpy(&raw[y * (rowBytes + 1) + 1], &packed[from * rowBytes], rowBytes);
     }
-    libdeflate_compressor* c = Compressor();
+    libdeflate_compressor* c = Compressor(effort);
     std::vector<std::uint8_t> data(libdeflate_zlib_compress_bound(c, raw.size()));
     data.resize(libdeflate_zlib_compress(c, raw.data(), raw.size(), data.data(), data.size()));
     if (data.empty()) throw std::runtime_error("PNG: the compressor failed");
@@ -348,7 +354,7 @@ std::vector<std::uint8_t> EncodePng(const Picture& p) {
     std::vector<std::uint8_t> indices;
     std::vector<png_color> palette;
     if (IndexColours(p, indices, palette))
-        return EncodeIndexed(indices, p.width, p.height, Identity(), palette);
+        return EncodeIndexed(indices, p.width, p.height, Identity(), palette, Effort::Small);
     Encoding e;
     e.width = p.width;
     e.height = p.height;
@@ -360,12 +366,12 @@ std::vector<std::uint8_t> EncodePng(const Picture& p) {
 }
 
 std::vector<std::uint8_t> EncodePalettePng(std::span<const std::uint8_t> indices, int w, int h,
-                                           std::span<const pc::Rgb> palette) {
+                                           std::span<const pc::Rgb> palette, Effort effort) {
     CheckIndices(indices, w, h, palette);
     std::vector<png_color> entries;
     for (const pc::Rgb& c : palette)
         entries.push_back(png_color{c.r, c.g, c.b});
-    return EncodeIndexed(indices, w, h, Identity(), entries);
+    return EncodeIndexed(indices, w, h, Identity(), entries, effort);
 }
 
 std::vector<std::uint8_t> EncodeScreenPng(std::span<const std::uint8_t> indices, int w, int h,
@@ -391,7 +397,7 @@ std::vector<std::uint8_t> EncodeScreenPng(std::span<const std::uint8_t> indices,
     for (std::size_t y = 0; y < sourceRow.size(); ++y)
         sourceRow[y] =
             static_cast<int>((2 * static_cast<long long>(y) + 1) * h / (2LL * shownHeight));
-    return EncodeIndexed(indices, w, h, slot, entries, sourceRow);
+    return EncodeIndexed(indices, w, h, slot, entries, Effort::Small, sourceRow);
 }
 
 Picture DecodePng(std::span<const std::uint8_t> data) {
