@@ -7,8 +7,10 @@
 //
 //   curveview-bench-pty [--runs N] [--] COMMAND [ARGS...]
 //
-// Figures go to standard output as "name value" lines (times in ms, medians of the
-// runs). Nothing here fails because a machine is slow: only a program that never
+// The viewer and less run in turn (viewer, viewer never answered, less, viewer, ...).
+// Figures go to standard output as "name value" lines; a time (ms) as "median min max"
+// of the runs, and the viewer's time to the prompt over less's as the median and range
+// of the ratios of the runs made in turn. Nothing here fails because a machine is slow: only a program that never
 // shows its screens, or never ends, makes the exit code non-zero.
 #include <poll.h>
 #include <pty.h>
@@ -83,11 +85,15 @@ void Send(Child& c, const std::string& keys) {
         std::perror("write to the terminal");
 }
 
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
+// "median min max" of the runs.
+std::string Spread(std::vector<double> v) {
+    if (v.empty()) return "- - -";
     std::sort(v.begin(), v.end());
     const auto n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    char out[96];
+    std::snprintf(out, sizeof out, "%.3f %.3f %.3f", median, v.front(), v.back());
+    return out;
 }
 
 struct Run {
@@ -222,9 +228,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: curveview-bench-pty [--runs N] [--] COMMAND [ARGS...]\n");
         return 2;
     }
-    std::vector<double> prompt, silent, menu, total;
-    std::vector<long> rss, silentRss;
+    // The anchor's file: the prompt as the viewer writes it, on the first row.
+    char path[] = "/tmp/curveview-bench-pty-XXXXXX";
+    const int fd = mkstemp(path);
+    const std::string prompt0 = "Specifica in quale drive e/o path sono i disegni :\n";
+    const bool made = fd >= 0 && write(fd, prompt0.data(), prompt0.size()) ==
+                                     static_cast<ssize_t>(prompt0.size());
+    if (fd >= 0) close(fd);
+    std::vector<double> prompt, silent, menu, total, lessMs, overLess;
+    std::vector<long> rss, silentRss, lessRss;
     Run last;
+    bool lessRuns = made;
     for (int n = 0; n < runs; ++n) {
         Run r;
         if (!RunOnce(argv + i, true, r)) return 1;
@@ -237,30 +251,23 @@ int main(int argc, char** argv) {
         if (!RunOnce(argv + i, false, quiet)) return 1;
         silent.push_back(quiet.promptMs);
         silentRss.push_back(quiet.maxRssKb);
-    }
-    // The anchor's file: the prompt as the viewer writes it, on the first row.
-    char path[] = "/tmp/curveview-bench-pty-XXXXXX";
-    const int fd = mkstemp(path);
-    const std::string prompt0 = "Specifica in quale drive e/o path sono i disegni :\n";
-    const bool made = fd >= 0 && write(fd, prompt0.data(), prompt0.size()) ==
-                                     static_cast<ssize_t>(prompt0.size());
-    if (fd >= 0) close(fd);
-    std::vector<double> lessMs;
-    std::vector<long> lessRss;
-    for (int n = 0; made && n < runs; ++n) {
         double ms = 0;
         long kb = 0;
-        if (!RunLess(path, ms, kb)) break;
-        lessMs.push_back(ms);
-        lessRss.push_back(kb);
+        if (lessRuns && RunLess(path, ms, kb)) {
+            lessMs.push_back(ms);
+            lessRss.push_back(kb);
+            if (ms > 0) overLess.push_back(r.promptMs / ms);
+        } else {
+            lessRuns = false;
+        }
     }
     if (fd >= 0) unlink(path);
 
     std::printf("runs %d\n", runs);
-    std::printf("start_to_prompt_ms %.2f\n", Median(prompt));
-    std::printf("start_to_prompt_silent_ms %.2f\n", Median(silent));
-    std::printf("enter_to_menu_ms %.2f\n", Median(menu));
-    std::printf("start_to_first_menu_ms %.2f\n", Median(total));
+    std::printf("start_to_prompt_ms %s\n", Spread(prompt).c_str());
+    std::printf("start_to_prompt_silent_ms %s\n", Spread(silent).c_str());
+    std::printf("enter_to_menu_ms %s\n", Spread(menu).c_str());
+    std::printf("start_to_first_menu_ms %s\n", Spread(total).c_str());
     std::printf("arrow_right_bytes %ld\n", last.right);
     std::printf("arrow_down_bytes %ld\n", last.down);
     std::printf("arrow_left_bytes %ld\n", last.left);
@@ -269,8 +276,9 @@ int main(int argc, char** argv) {
     std::printf("max_rss_silent_kb %ld\n",
                 *std::max_element(silentRss.begin(), silentRss.end()));
     if (!lessMs.empty()) {
-        std::printf("less_start_to_text_ms %.2f\n", Median(lessMs));
+        std::printf("less_start_to_text_ms %s\n", Spread(lessMs).c_str());
         std::printf("less_max_rss_kb %ld\n", *std::max_element(lessRss.begin(), lessRss.end()));
+        std::printf("prompt_over_less %s\n", Spread(overLess).c_str());
     }
     return 0;
 }
