@@ -1,7 +1,7 @@
 #pragma once
 // The viewer's command line, `curveview [OPTION]... [FOLDER]`: its few options act
 // outside the emulated PC. One table of options drives the parsing and the help.
-#include "platform/hosts/choose.h"
+#include "platform/hosts/choose/choose.h"
 
 #include <span>
 #include <string>

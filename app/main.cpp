@@ -3,7 +3,7 @@
 #include "app/command_line.h"
 #include "app/viewer.h"
 #include "platform/gfx/adapters.h"
-#include "platform/hosts/choose.h"
+#include "platform/hosts/choose/choose.h"
 #include "platform/machine/machine.h"
 
 #include <exception>

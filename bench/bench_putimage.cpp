@@ -1,7 +1,7 @@
 // PutImage of a full-screen buffer per row family, beside a memcpy of the frame it
 // fills (width x height colour bytes, as the screen model holds them).
 #include "bench_common.h"
-#include "platform/hosts/headless.h"
+#include "platform/hosts/headless/headless.h"
 
 #include <benchmark/benchmark.h>
 

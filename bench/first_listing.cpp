@@ -6,7 +6,7 @@
 //   curveview-bench-first-listing count DIR        how many names the conic patterns find
 #include "bench_common.h"
 #include "drawing/names.h"
-#include "platform/hosts/headless.h"
+#include "platform/hosts/headless/headless.h"
 
 #include <fcntl.h>
 #include <unistd.h>

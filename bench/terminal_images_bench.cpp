@@ -4,7 +4,7 @@
 // indexed pixels and scales them as the host does: the anchor does less, not more.
 // The PNG of each picture is written too, for the chafa command by hand.
 // Usage: terminal_images_bench WORKDIR
-#include "platform/hosts/terminal_images.h"
+#include "platform/hosts/terminal/pictures.h"
 #include "platform/render/png.h"
 #include "platform/render/render.h"
 

@@ -22,7 +22,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-source "$here/tests/platform/hosts/window_expect/x11.sh"
+source "$here/tests/e2e/x11_lib.sh"
 fail() { echo "bench/window: $*" >&2; exit 1; }
 x11_need
 mkdir "$work/samples"

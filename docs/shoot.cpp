@@ -4,7 +4,7 @@
 //
 // Usage: curveview-shoot DRAWINGS-DIR OUTPUT-DIR
 #include "app/viewer.h"
-#include "platform/hosts/headless.h"
+#include "platform/hosts/headless/headless.h"
 #include "platform/machine/machine.h"
 #include "platform/render/png.h"
 #include "platform/render/render.h"

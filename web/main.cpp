@@ -1,7 +1,7 @@
 // The viewer's entry in the web page: the program on the web host, run after run as
 // the page asks, each run in the folder the page names (the sample drawings first).
 #include "app/viewer.h"
-#include "platform/hosts/web.h"
+#include "platform/hosts/web/web.h"
 #include "platform/machine/machine.h"
 
 #include <emscripten.h>

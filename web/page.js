@@ -1,6 +1,6 @@
 // The page around the emulated PC: the canvas, the keys, the folders the user puts on
 // the drive, the end of a run. It comes before the module's own code in curveview.js;
-// the web host (platform/hosts/web.cpp) calls Module.cvPage.
+// the web host (platform/hosts/web/web.cpp) calls Module.cvPage.
 "use strict";
 
 (function () {

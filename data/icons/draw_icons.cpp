@@ -6,7 +6,7 @@
 // Usage: curveview-icons FOLDER   writes FOLDER/NxN/apps/curveview.png for each size
 #include "platform/dos/console.h"
 #include "platform/gfx/graph.h"
-#include "platform/hosts/headless.h"
+#include "platform/hosts/headless/headless.h"
 #include "platform/machine/machine.h"
 #include "platform/render/png.h"
 

@@ -3,7 +3,7 @@
 #include "drawing/image.h"
 #include "platform/gfx/adapters.h"
 #include "platform/gfx/graph.h"
-#include "platform/hosts/headless.h"
+#include "platform/hosts/headless/headless.h"
 #include "platform/machine/machine.h"
 
 #include "app/viewer.h"

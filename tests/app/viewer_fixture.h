@@ -6,7 +6,7 @@
 #include "graphics/adapter.h"
 #include "platform/dos/console.h"
 #include "platform/gfx/graph.h"
-#include "platform/hosts/headless.h"
+#include "platform/hosts/headless/headless.h"
 #include "platform/machine/machine.h"
 
 #include <gtest/gtest.h>

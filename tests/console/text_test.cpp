@@ -1,7 +1,7 @@
 #include "console/keys.h"
 
 #include "platform/dos/console.h"
-#include "platform/hosts/headless.h"
+#include "platform/hosts/headless/headless.h"
 #include "platform/machine/machine.h"
 
 #include <gtest/gtest.h>

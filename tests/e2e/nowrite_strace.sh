@@ -7,13 +7,13 @@
 # to draw through OpenGL, where the graphics driver would keep a shader cache in the
 # cache folder; and without a D-Bus session, which libdbus would start.
 source "$(dirname "$0")/lib.sh"
-# shellcheck source=../platform/hosts/window_expect/x11.sh
-source "${CURVEVIEW_SOURCE:?}/tests/platform/hosts/window_expect/x11.sh"
+# shellcheck source=x11_lib.sh
+source "${CURVEVIEW_SOURCE:?}/tests/e2e/x11_lib.sh"
 command -v strace >/dev/null || { echo "nowrite_strace: strace is not installed" >&2; exit 1; }
 x11_need
 work=$E2E_WORK
 trap 'x11_stop; e2e_cleanup' EXIT
-# x11.sh's own failure report, with the terminal's screen as well.
+# x11_lib.sh's own failure report, with the terminal's screen as well.
 fail() {
   echo "FAIL: $*" >&2
   echo "--- screen ---" >&2

@@ -17,8 +17,8 @@ done
 [[ -x "$demo" ]] || { echo "missing $demo"; exit 1; }
 
 work=$(mktemp -d)
-# shellcheck source=../platform/hosts/window_expect/x11.sh
-source "${CURVEVIEW_SOURCE:?}/tests/platform/hosts/window_expect/x11.sh"
+# shellcheck source=x11_lib.sh
+source "${CURVEVIEW_SOURCE:?}/tests/e2e/x11_lib.sh"
 demo_pid=""
 cleanup() {
     [[ -n "$demo_pid" ]] && kill "$demo_pid" 2>/dev/null || true

@@ -7,8 +7,8 @@ set -Eeuo pipefail
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 bin="${CURVEVIEW_BIN:?}"
-# shellcheck source=../platform/hosts/window_expect/x11.sh
-source "${CURVEVIEW_SOURCE:?}/tests/platform/hosts/window_expect/x11.sh"
+# shellcheck source=x11_lib.sh
+source "${CURVEVIEW_SOURCE:?}/tests/e2e/x11_lib.sh"
 x11_test_start
 x11_need
 for p in curveview curveview-samples window_expect window_close; do

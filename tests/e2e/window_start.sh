@@ -6,8 +6,8 @@
 # loaded; --terminal and --window force a host. The window's title names the start
 # folder and its icon is the project's 64 x 64 picture.
 source "$(dirname "$0")/lib.sh"
-# shellcheck source=../platform/hosts/window_expect/x11.sh
-source "${CURVEVIEW_SOURCE:?}/tests/platform/hosts/window_expect/x11.sh"
+# shellcheck source=x11_lib.sh
+source "${CURVEVIEW_SOURCE:?}/tests/e2e/x11_lib.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 x11_need xprop strace
 work=$E2E_WORK

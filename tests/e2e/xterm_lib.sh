@@ -9,8 +9,8 @@ done
 OUT=$(dirname "$BIN")
 WORK=$(mktemp -d)
 XTERM=""
-# shellcheck source=../platform/hosts/window_expect/x11.sh
-source "${CURVEVIEW_SOURCE:?}/tests/platform/hosts/window_expect/x11.sh"
+# shellcheck source=x11_lib.sh
+source "${CURVEVIEW_SOURCE:?}/tests/e2e/x11_lib.sh"
 work=$WORK
 fail() { echo "$*"; exit 1; }
 cleanup() {

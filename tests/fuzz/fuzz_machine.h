@@ -6,7 +6,7 @@
 #include "platform/dos/files.h"
 #include "platform/gfx/adapters.h"
 #include "platform/gfx/graph.h"
-#include "platform/hosts/headless.h"
+#include "platform/hosts/headless/headless.h"
 #include "platform/machine/machine.h"
 
 namespace fuzz {

@@ -5,7 +5,7 @@
 #include "app/viewer.h"
 #include "drawing/image.h"
 #include "platform/gfx/graph.h"
-#include "platform/hosts/headless.h"
+#include "platform/hosts/headless/headless.h"
 #include "platform/machine/machine.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
-#include "platform/hosts/headless.h"
+#include "platform/hosts/headless/headless.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program_end.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the companion tools: a drawing put on the emulated screen of its mode
 // by the viewer's own graphics library, on a headless machine.
-#include "platform/hosts/headless.h"
+#include "platform/hosts/headless/headless.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/screen.h"
 

@@ -4,7 +4,7 @@
 #include "platform/dos/console.h"
 #include "platform/gfx/adapters.h"
 #include "platform/gfx/graph.h"
-#include "platform/hosts/headless.h"
+#include "platform/hosts/headless/headless.h"
 #include "platform/machine/machine.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "platform/dos/console.h"
 
-#include "platform/hosts/headless.h"
+#include "platform/hosts/headless/headless.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program_end.h"
 

@@ -1,7 +1,7 @@
 // The searches of one listing read a folder once; a change to the folder is seen.
 #include "platform/dos/console.h"
 #include "platform/dos/files.h"
-#include "platform/hosts/headless.h"
+#include "platform/hosts/headless/headless.h"
 #include "platform/machine/machine.h"
 
 #include <gtest/gtest.h>

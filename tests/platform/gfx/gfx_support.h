@@ -2,7 +2,7 @@
 // A fresh emulated PC for each test: machine, headless host, console and a closed library.
 #include "platform/dos/console.h"
 #include "platform/gfx/graph.h"
-#include "platform/hosts/headless.h"
+#include "platform/hosts/headless/headless.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program_end.h"
 

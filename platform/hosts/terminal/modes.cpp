@@ -1,0 +1,128 @@
+#include "platform/hosts/terminal/modes.h"
+
+#include "platform/hosts/terminal/output.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <curses.h>
+#include <fcntl.h>
+#include <stdexcept>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace hosts {
+namespace {
+
+// Why no more files can be opened now (too many open, no memory), or "".
+std::string ResourceShortage() {
+    const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        close(fd);
+        return {};
+    }
+    return std::strerror(errno);
+}
+
+} // namespace
+
+void TerminalModes::CheckType() {
+    const char* env = std::getenv("TERM");
+    const std::string term = env ? env : "";
+    if (term.empty()) throw std::runtime_error("terminal: the terminal type is not set (TERM)");
+    int err = 0;
+    if (setupterm(term.c_str(), STDOUT_FILENO, &err) != OK) {
+        if (const std::string why = ResourceShortage(); !why.empty()) {
+            throw std::runtime_error("terminal: cannot read the description of terminal type \"" +
+                                     term + "\": " + why);
+        }
+        if (err == -1) throw std::runtime_error("terminal: no terminal descriptions (terminfo) found");
+        throw std::runtime_error("terminal: the terminal type \"" + term + "\" is unknown");
+    }
+    const bool cup = !Cap("cup").empty(), clear = !Cap("clear").empty();
+    del_curterm(cur_term);
+    if (!cup || !clear) {
+        throw std::runtime_error("terminal: the terminal type \"" + term + "\" cannot " +
+                                 (!cup ? "move the cursor" : "") + (!cup && !clear ? " or " : "") +
+                                 (!clear ? "clear the screen" : ""));
+    }
+}
+
+void TerminalModes::Take(SignalWatch& signals) {
+    signals.SaveShellModes();
+    utf8_.emplace();
+    screen_ = newterm(nullptr, stdout, stdin);
+    if (screen_ == nullptr) {
+        const std::string why = ResourceShortage();
+        signals.ForgetShellModes();
+        utf8_.reset();
+        throw std::runtime_error(why.empty() ? "terminal: cannot start on this terminal"
+                                             : "terminal: cannot start on this terminal: " + why);
+    }
+    raw();
+    noecho();
+    nonl();
+    typeahead(-1); // we read the keys ourselves: never cut a refresh short for them
+    // Keys come as raw bytes: no signals from ^C ^Z ^\, no flow control, CR as typed.
+    termios t{};
+    if (tcgetattr(STDIN_FILENO, &t) == 0) {
+        t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+        t.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | IEXTEN);
+        t.c_cc[VMIN] = 1;
+        t.c_cc[VTIME] = 0;
+        tcsetattr(STDIN_FILENO, TCSANOW, &t);
+    }
+    def_prog_mode();
+    if (has_colors() && start_color() == OK) {
+        assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+        colours_ = COLORS >= 16 && COLOR_PAIRS >= 256 ? TextColours::Sixteen
+                   : COLORS >= 8 && COLOR_PAIRS >= 64 ? TextColours::Eight
+                                                      : TextColours::None;
+    }
+    keypadOn_ = Cap("smkx");
+    keypadOff_ = Cap("rmkx");
+    const std::string styles = Cap("Ss");
+    cursorStyles_ = !styles.empty();
+    // The PC's cursor: a blinking underline.
+    if (cursorStyles_) underlineCursor_ = tiparm(styles.c_str(), 3);
+    SetEndBytes(signals);
+}
+
+void TerminalModes::SetUserCursorStyle(int style, SignalWatch& signals) {
+    userCursorStyle_ = std::max(style, 0);
+    SetEndBytes(signals);
+}
+
+// The bytes that give the terminal back: keypad and cursor as the user had them; for
+// a fault, ncurses' own end as well.
+void TerminalModes::SetEndBytes(SignalWatch& signals) {
+    std::string end = keypadOff_;
+    if (cursorStyles_) end += "\x1b[" + std::to_string(userCursorStyle_) + " q";
+    signals.SetFaultBytes(end + Cap("sgr0") + Cap("cnorm") + Cap("rmcup"));
+    endBytes_ = std::move(end);
+}
+
+void TerminalModes::GiveBack() {
+    endwin();
+    // After endwin, whose cursor string may change the cursor's blinking.
+    WriteOut(endBytes_);
+}
+
+void TerminalModes::TakeAgain() {
+    reset_prog_mode();
+    WriteOut(keypadOn_);
+}
+
+void TerminalModes::Release(SignalWatch& signals) {
+    delscreen(screen_);
+    screen_ = nullptr;
+    std::fflush(stdout);
+    signals.SetFaultBytes({});
+    signals.ForgetShellModes();
+    utf8_.reset();
+}
+
+} // namespace hosts

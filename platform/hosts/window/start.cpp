@@ -1,0 +1,97 @@
+// The window's start: SDL's video on a display the environment names, the window's
+// size, and its icon.
+#include "platform/hosts/window/window.h"
+
+#include "platform/hosts/shared/display.h"
+#include "platform/hosts/window/icon.h"
+#include "platform/render/png.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace hosts {
+
+// A window of 4:3 that fits the desktop: 960 x 720 where there is room, else 720 x 540
+// (the text screen's own shown size), else what the desktop has.
+void WindowHost::StartSize(int& w, int& h) {
+    w = 960;
+    h = 720;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+    if (usable.w >= w && usable.h >= h) return;
+    w = 720;
+    h = 540;
+    if (usable.w >= w && usable.h >= h) return;
+    w = std::max(usable.w, 320);
+    h = std::max(usable.h, 240);
+}
+
+// SDL tries the drivers the environment points at, and none of its invisible ones: a
+// display that leads nowhere is no display, and the chooser goes on to the terminal.
+void WindowHost::StartVideo() {
+    // The window's pixels are its own, not a texture of a GL renderer (which SDL would
+    // pick on Linux, loading the graphics driver); a user's SDL_FRAMEBUFFER_ACCELERATION
+    // still wins. Where GL is used all the same (Wayland, or asked for), Mesa keeps no
+    // shader cache on disk, unless the user says otherwise.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    // With no session bus named, libdbus (which SDL asks for the screensaver and input
+    // methods) would start one through dbus-launch: a program run, and its address
+    // written under ~/.dbus. Where the user has no bus, SDL goes without one.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    const DisplayEnvironment env = DisplayEnvironment::Current();
+    const bool userDriver = env.videoDriver && *env.videoDriver;
+    std::vector<std::string> drivers = DriversToTry(env);
+    if (userDriver) drivers.emplace_back(); // SDL takes it from SDL_VIDEODRIVER
+    if (drivers.empty()) {
+        // Asked for a window with no display named: SDL's drivers that need none, such
+        // as the console's own (KMSDRM).
+        for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+            const std::string name = SDL_GetVideoDriver(i);
+            if (name != "x11" && name != "wayland" && !ShowsNoWindow(name)) drivers.push_back(name);
+        }
+    }
+    if (drivers.empty())
+        throw std::runtime_error("cannot open a window: no DISPLAY or WAYLAND_DISPLAY");
+    std::string why;
+    for (const std::string& driver : drivers) {
+        if (!driver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+        if (!why.empty()) why += "; ";
+        if (driver.empty()) {
+            why += std::string("SDL_VIDEODRIVER '") + env.videoDriver + "'";
+        } else if (driver == "x11") {
+            why += std::string("the X display '") + env.x11 + "'";
+        } else if (driver == "wayland") {
+            why += std::string("the Wayland display '") + env.wayland + "'";
+        } else {
+            why += "SDL's " + driver + " driver";
+        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            why += std::string(" (SDL: ") + SDL_GetError() + ")";
+            continue;
+        }
+        const char* name = SDL_GetCurrentVideoDriver();
+        if (name && !ShowsNoWindow(name)) return;
+        why += std::string(": SDL chose '") + (name ? name : "") + "', which shows no window";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    SDL_Quit();
+    throw std::runtime_error("cannot open a window on " + why);
+}
+
+void WindowHost::SetIcon() {
+    const render::Picture icon = render::DecodePng(WindowIconPng());
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.rgba.data()), icon.width,
+                                           icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) Fail("cannot make the icon");
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+}
+
+} // namespace hosts

@@ -1,0 +1,721 @@
+// The terminal host run for real: the demo program in a pseudo-terminal (to see the
+// bytes it writes, to play the terminal's answers, to send it signals and to read the
+// terminal's modes) and in tmux (to see what a user sees).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const std::string kDemo = std::string(CURVEVIEW_BIN_DIR) + "/terminal_demo";
+
+struct DemoOptions {
+    std::string term = "xterm-256color";
+    unsigned short cols = 80, rows = 25, xpixel = 0, ypixel = 0;
+    std::vector<std::string> env{}; // more NAME=value
+    std::string typedAhead{};       // in the terminal before the demo starts
+    rlim_t fileLimit = 0;         // RLIMIT_NOFILE, when not 0
+};
+
+// The demo in a pseudo-terminal; the far side is the test's.
+class PtyDemo {
+  public:
+    explicit PtyDemo(const DemoOptions& o = {}) {
+        winsize ws{};
+        ws.ws_col = o.cols;
+        ws.ws_row = o.rows;
+        ws.ws_xpixel = o.xpixel;
+        ws.ws_ypixel = o.ypixel;
+        int go[2];
+        if (pipe(go) != 0) return;
+        pid_ = forkpty(&fd_, nullptr, nullptr, &ws);
+        if (pid_ == 0) {
+            close(go[1]);
+            char b;
+            // Until the parent has typed ahead: the keys are there before the demo.
+            [[maybe_unused]] ssize_t n = read(go[0], &b, 1);
+            // Only the terminal: a limit on open files then counts from 3, whatever
+            // the test runner left open.
+            close_range(3, ~0U, 0);
+            setenv("TERM", o.term.c_str(), 1);
+            setenv("LANG", "C.UTF-8", 1);
+            // A sanitizer build's leak report would add lines of its own to the demo's.
+            const char* lsan = std::getenv("LSAN_OPTIONS");
+            setenv("LSAN_OPTIONS",
+                   (std::string(lsan ? lsan : "") + ":print_suppressions=0").c_str(), 1);
+            for (const std::string& e : o.env)
+                putenv(const_cast<char*>(e.c_str()));
+            rlimit noCore{0, 0}; // the faults' tests leave no core files
+            setrlimit(RLIMIT_CORE, &noCore);
+            if (o.fileLimit > 0) {
+                rlimit r{o.fileLimit, o.fileLimit};
+                setrlimit(RLIMIT_NOFILE, &r);
+            }
+            execl(kDemo.c_str(), kDemo.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(go[0]);
+        if (pid_ > 0) {
+            tcgetattr(fd_, &startModes_);
+            if (!o.typedAhead.empty()) Type(o.typedAhead);
+        }
+        [[maybe_unused]] ssize_t n = write(go[1], "g", 1);
+        close(go[1]);
+    }
+    ~PtyDemo() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (fd_ >= 0) close(fd_);
+    }
+    bool Started() const { return pid_ > 0; }
+
+    // When the demo writes `question` (each time), the terminal answers `reply`.
+    void Answer(std::string question, std::string reply) {
+        answers_.push_back({std::move(question), std::move(reply), out_.size()});
+    }
+
+    // What the demo writes until it has been quiet for quietMs (at most 5 s).
+    std::string ReadUntilQuiet(int quietMs = 300) {
+        const std::size_t from = out_.size();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline && ReadSome(quietMs)) {
+        }
+        return out_.substr(from);
+    }
+    // Reads until `text` has come (at most 5 s); what came meanwhile.
+    std::string ReadUntil(const std::string& text) {
+        const std::size_t from = out_.size();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (out_.find(text, from) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            ReadSome(50);
+        }
+        return out_.substr(from);
+    }
+    const std::string& All() const { return out_; }
+
+    void Type(const std::string& keys) {
+        ASSERT_EQ(write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+    void Signal(int sig) { kill(pid_, sig); }
+    void Resize(unsigned short cols, unsigned short rows) {
+        winsize ws{};
+        ws.ws_col = cols;
+        ws.ws_row = rows;
+        ioctl(fd_, TIOCSWINSZ, &ws); // the kernel sends SIGWINCH
+    }
+    // The terminal's modes (the master sees the pair's).
+    termios Modes() const {
+        termios t{};
+        tcgetattr(fd_, &t);
+        return t;
+    }
+    void SetModes(const termios& t) { tcsetattr(fd_, TCSANOW, &t); }
+    const termios& StartModes() const { return startModes_; }
+    // Waits (at most 5 s) until the demo has stopped; the signal that stopped it, or 0.
+    int WaitStopped() {
+        for (int i = 0; i < 100; ++i) {
+            int status = 0;
+            if (waitpid(pid_, &status, WUNTRACED | WNOHANG) == pid_ && WIFSTOPPED(status))
+                return WSTOPSIG(status);
+            ReadSome(50);
+        }
+        return 0;
+    }
+    // The exit status, after reading all the demo writes on its way out; -1 when it
+    // has not ended within 10 s (it is killed then).
+    int Wait(std::string& tail) {
+        const std::size_t from = out_.size();
+        ReadUntilQuiet();
+        int status = 0;
+        // By the clock: once the demo has let its terminal go, reads fail at once.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (waitpid(pid_, &status, WNOHANG) != pid_) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+                exited_ = true;
+                tail += out_.substr(from);
+                return -1;
+            }
+            if (!ReadSome(50)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ReadUntilQuiet(50);
+        tail += out_.substr(from);
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    }
+    // Types the keys that end the demo; its exit status, as Wait gives it.
+    int EndWith(const std::string& keys) {
+        Type(keys);
+        std::string tail;
+        return Wait(tail);
+    }
+
+  private:
+    bool ReadSome(int waitMs) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, waitMs) <= 0) return false;
+        char buf[65536];
+        ssize_t n = read(fd_, buf, sizeof buf);
+        if (n <= 0) return false; // the demo has gone
+        out_.append(buf, static_cast<std::size_t>(n));
+        for (Answered& a : answers_) {
+            const std::size_t at = out_.find(a.question, a.from);
+            if (at == std::string::npos) continue;
+            a.from = at + a.question.size();
+            Type(a.reply);
+        }
+        return true;
+    }
+    struct Answered {
+        std::string question, reply;
+        std::size_t from;
+    };
+    pid_t pid_ = -1;
+    int fd_ = -1;
+    bool exited_ = false;
+    std::string out_;
+    std::vector<Answered> answers_;
+    termios startModes_{};
+};
+
+// The text without the escape sequences (CSI, and the character set choice of sgr0).
+std::string Plain(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
+            i += 2;
+            while (i < s.size() && !(s[i] >= 0x40 && s[i] <= 0x7E))
+                ++i;
+        } else if (s[i] == '\x1b' && i + 2 < s.size() && s[i + 1] == '(') {
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+bool Cooked(const termios& t) {
+    return (t.c_lflag & ECHO) && (t.c_lflag & ICANON) && (t.c_lflag & ISIG) && (t.c_iflag & ICRNL);
+}
+
+// What a shell command writes.
+std::string Shell(const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+const std::string kFirstRow = "Prova del terminale: \u2554\u2550\u2557 \u00E8 \u2192";
+const std::string kKeypadOn = "\x1b[?1h\x1b=", kKeypadOff = "\x1b[?1l\x1b>";
+
+// One arrow press in a menu rewrites two 16-character items, and little else.
+TEST(TerminalRun, ArrowPressWritesOnlyTheTwoItems) {
+    for (const char* term : {"xterm-256color", "xterm"}) {
+        PtyDemo demo({.term = term});
+        ASSERT_TRUE(demo.Started());
+        std::string first = demo.ReadUntilQuiet();
+        ASSERT_NE(first.find("VOCE NUMERO 6"), std::string::npos) << term;
+        demo.Type("\x1B[B");
+        std::string delta = demo.ReadUntilQuiet();
+        // The two items, and the rows the demo itself changes: the key bytes and the choice.
+        EXPECT_NE(delta.find("VOCE NUMERO 1"), std::string::npos) << term;
+        EXPECT_NE(delta.find("VOCE NUMERO 2"), std::string::npos) << term;
+        EXPECT_EQ(delta.find("VOCE NUMERO 3"), std::string::npos) << term;
+        demo.Type("\x1B[A");
+        std::string back = demo.ReadUntilQuiet();
+        std::printf("%s: first screen %zu bytes, Down %zu bytes, Up %zu bytes\n", term,
+                    first.size(), delta.size(), back.size());
+        EXPECT_LT(delta.size(), 200u) << term;
+        EXPECT_LT(back.size(), 200u) << term;
+        EXPECT_EQ(demo.EndWith("\x1B"), 0) << term;
+    }
+}
+
+TEST(TerminalRun, FastTypingLosesNoKey) {
+    PtyDemo demo;
+    ASSERT_TRUE(demo.Started());
+    demo.ReadUntilQuiet();
+    // All in one write: the demo shows every byte it got from one wait.
+    demo.Type("ab\x1B[B\x1BOPz\xC3\xA8");
+    std::string out = demo.ReadUntilQuiet();
+    EXPECT_NE(out.find("tasti: 61 62 00 50 00 3B 7A 8A"), std::string::npos) << out;
+    EXPECT_EQ(demo.EndWith("\x1B"), 0);
+}
+
+// Typed before the demo set its keys raw, while the terminal still turned Enter into a
+// line feed: Enter all the same.
+TEST(TerminalRun, EnterTypedAheadIsEnter) {
+    PtyDemo demo({.typedAhead = "a\r"});
+    ASSERT_TRUE(demo.Started());
+    const std::string out = demo.ReadUntil("tasti:");
+    EXPECT_NE(demo.ReadUntilQuiet().insert(0, out).find("tasti: 61 0D"), std::string::npos)
+        << demo.All();
+    EXPECT_EQ(demo.EndWith("\x1B"), 0);
+}
+
+// Answers that come at any time (a slow link, a question asked by someone else) are
+// dropped whole: in the menu an Esc from one would end the demo, at a prompt its text
+// would be typed.
+TEST(TerminalRun, LateAnswersAreNeverKeys) {
+    PtyDemo demo;
+    ASSERT_TRUE(demo.Started());
+    demo.ReadUntil("VOCE NUMERO 6");
+    demo.ReadUntilQuiet(400); // past every wait of the start
+    const std::string answers[] = {
+        "\x1b_Gi=31;OK\x1b\\",                        // kitty's graphics
+        "\x1bP1$r2 q\x1b\\",                          // the cursor style
+        "\x1bP>|xterm(379)\x1b\\",                    // a version
+        "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",     // xterm's device attributes
+        "\x1b[>41;379;0c",                            // its secondary ones
+        "\x1b[6;16;8t\x1b[8;25;80t\x1b[4;400;640t",   // window reports
+        "\x1b[?2;0;1000;1000S",                       // the sixel limit
+    };
+    for (const std::string& a : answers) {
+        demo.Type(a);
+        demo.ReadUntilQuiet(100);
+    }
+    demo.Type("a");
+    // The key line drawn whole: it was never drawn before, no answer gave a key.
+    const std::string shown = Plain(demo.ReadUntil("tasti: 61"));
+    EXPECT_NE(shown.find("tasti: 61"), std::string::npos) << shown;
+    EXPECT_EQ(demo.EndWith("\x1B"), 0);
+}
+
+// The start does not wait for the terminal: this one answers only once the first screen
+// is there, and its answers still decide the pictures. It says sixel, so it is asked
+// its sixel limit, which the picture then keeps to.
+TEST(TerminalRun, AnswersAfterTheFirstScreenStillCount) {
+    PtyDemo demo({.term = "xterm", .xpixel = 800, .ypixel = 400});
+    ASSERT_TRUE(demo.Started());
+    ASSERT_NE(demo.ReadUntil("VOCE NUMERO 6").find("VOCE NUMERO 6"), std::string::npos);
+    EXPECT_EQ(demo.All().find("\x1b[?2;1S"), std::string::npos) << "sixel limit asked unasked";
+    demo.Answer("\x1b[?2;1S\x1b[c", "\x1b[?2;0;480;360S\x1b[?63;1;4c");
+    demo.Type("\x1b[?63;1;4c");
+    demo.ReadUntil("\x1b[?2;1S\x1b[c");
+    demo.ReadUntilQuiet();
+    demo.Type("p");
+    EXPECT_NE(Plain(demo.ReadUntil("immagini: sixel")).find("immagini: sixel"), std::string::npos)
+        << Plain(demo.All());
+    demo.Type("G");
+    const std::string picture = demo.ReadUntil("\x1b\\");
+    const std::size_t at = picture.find("\x1bP0;1;0q\"1;1;");
+    ASSERT_NE(at, std::string::npos);
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(picture.c_str() + at + 13, "%d;%d", &w, &h), 2);
+    // 80 x 25 cells of 10 x 16 pixels would hold 512 x 384: the limit makes it 480 x 360.
+    EXPECT_EQ(w, 480);
+    EXPECT_EQ(h, 360);
+    EXPECT_EQ(Plain(demo.All()).find("tasti: 1B"), std::string::npos) << "an answer was typed";
+    EXPECT_EQ(demo.EndWith("x\x1B"), 0);
+}
+
+// A terminal that reports 65535 x 65535 pixels gets pictures of at most 4096 x 4096,
+// in every protocol.
+TEST(TerminalRun, PicturesStayInsideTheFixedBound) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> env;
+        std::string question, reply; // the terminal's answer to the start
+        std::string head;            // what the picture's size follows
+    };
+    const Case cases[] = {
+        {"kitty", {}, "\x1b[c", "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", "\x1b_Ga=T,f=100,"},
+        {"iTerm2", {"TERM_PROGRAM=iTerm.app"}, "\x1b[c", "\x1b[?62;22c", ";width="},
+        {"sixel", {}, "\x1b[c", "\x1b[?63;1;4c", "\x1bP0;1;0q\"1;1;"},
+    };
+    for (const Case& c : cases) {
+        PtyDemo demo({.xpixel = 65535, .ypixel = 65535, .env = c.env});
+        ASSERT_TRUE(demo.Started());
+        demo.Answer(c.question, c.reply);
+        // The sixel terminal says its limit is as large as its window.
+        demo.Answer("\x1b[?2;1S", "\x1b[?2;0;65535;65535S\x1b[?63;1;4c");
+        demo.ReadUntil("VOCE NUMERO 6");
+        demo.ReadUntilQuiet();
+        demo.Type("G");
+        const std::string out = demo.ReadUntilQuiet(1000);
+        const std::size_t at = out.find(c.head);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        int w = 0, h = 0;
+        if (std::string(c.what) == "kitty") {
+            // The PNG's header, from the first chunk's base64: width and height at 16.
+            const std::size_t data = out.find(';', at) + 1;
+            std::vector<unsigned> bytes;
+            unsigned acc = 0;
+            int bits = 0;
+            for (std::size_t i = data; bytes.size() < 24 && i < out.size(); ++i) {
+                const char ch = out[i];
+                const int v = ch >= 'A' && ch <= 'Z'   ? ch - 'A'
+                              : ch >= 'a' && ch <= 'z' ? ch - 'a' + 26
+                              : ch >= '0' && ch <= '9' ? ch - '0' + 52
+                              : ch == '+'              ? 62
+                                                       : 63;
+                acc = (acc << 6) | static_cast<unsigned>(v);
+                bits += 6;
+                if (bits >= 8) {
+                    bits -= 8;
+                    bytes.push_back((acc >> bits) & 0xFF);
+                }
+            }
+            ASSERT_EQ(bytes.size(), 24u);
+            w = static_cast<int>(bytes[18] << 8 | bytes[19]);
+            h = static_cast<int>(bytes[22] << 8 | bytes[23]);
+        } else if (std::string(c.what) == "iTerm2") {
+            ASSERT_EQ(std::sscanf(out.c_str() + at, ";width=%dpx;height=%dpx", &w, &h), 2);
+        } else {
+            ASSERT_EQ(std::sscanf(out.c_str() + at + 13, "%d;%d", &w, &h), 2);
+        }
+        EXPECT_EQ(w, 4096) << c.what;
+        EXPECT_EQ(h, 3072) << c.what;
+        EXPECT_EQ(demo.EndWith("x\x1B"), 0) << c.what;
+    }
+}
+
+// Every end gives the terminal back: its modes, the normal screen, the keypad and the
+// user's cursor, with the last screen left on it in the PC's colours; Ctrl-C is
+// Ctrl-Break, every other signal whose default ends a process ends the demo with
+// 128 + the signal.
+TEST(TerminalRun, EveryEndRestoresTheTerminal) {
+    struct Case {
+        const char* name;
+        std::function<void(PtyDemo&)> end;
+        int exitCode;
+    };
+    const auto sig = [](int s) { return [s](PtyDemo& d) { d.Signal(s); }; };
+    const Case cases[] = {
+        {"Esc", [](PtyDemo& d) { d.Type("\x1B"); }, 0},
+        {"Ctrl-C", [](PtyDemo& d) { d.Type("\x03"); }, 255},
+        {"SIGINT", sig(SIGINT), 255},
+        {"SIGTERM", sig(SIGTERM), 128 + SIGTERM},
+        {"SIGHUP", sig(SIGHUP), 128 + SIGHUP},
+        {"SIGQUIT", sig(SIGQUIT), 128 + SIGQUIT},
+        {"SIGUSR1", sig(SIGUSR1), 128 + SIGUSR1},
+        {"SIGUSR2", sig(SIGUSR2), 128 + SIGUSR2},
+        {"SIGALRM", sig(SIGALRM), 128 + SIGALRM},
+        {"SIGPIPE", sig(SIGPIPE), 128 + SIGPIPE},
+        {"SIGXCPU", sig(SIGXCPU), 128 + SIGXCPU},
+        {"SIGVTALRM", sig(SIGVTALRM), 128 + SIGVTALRM},
+        {"SIGRTMIN", sig(SIGRTMIN), 128 + SIGRTMIN},
+    };
+    for (const Case& c : cases) {
+        PtyDemo demo;
+        ASSERT_TRUE(demo.Started());
+        demo.ReadUntil("VOCE NUMERO 6");
+        demo.ReadUntilQuiet();
+        c.end(demo);
+        std::string tail;
+        EXPECT_EQ(demo.Wait(tail), c.exitCode) << c.name;
+        EXPECT_TRUE(Cooked(demo.Modes())) << c.name << ": modes not restored";
+        const std::string& all = demo.All();
+        std::size_t leave = all.rfind("\x1B[?1049l");
+        ASSERT_NE(leave, std::string::npos) << c.name << ": alternate screen not left";
+        std::string after = all.substr(leave);
+        EXPECT_NE(all.find(kKeypadOn), std::string::npos) << c.name;
+        EXPECT_GT(all.rfind(kKeypadOff), all.rfind(kKeypadOn)) << c.name << ": keypad left on";
+        EXPECT_NE(after.find("\x1b[0 q"), std::string::npos) << c.name << ": cursor not reset";
+        const std::string text = Plain(after);
+        EXPECT_NE(text.find(kFirstRow + "\r\n"), std::string::npos)
+            << c.name << ": last screen not printed";
+        EXPECT_NE(text.find("VOCE NUMERO 6"), std::string::npos) << c.name;
+        // In the PC's colours: the highlight black on light grey, the rest bright white
+        // on black; and only then the attributes reset.
+        EXPECT_NE(after.find("\x1b[30m\x1b[47m VOCE NUMERO 1  "), std::string::npos) << c.name;
+        EXPECT_NE(after.find("\x1b[97m\x1b[40m" + kFirstRow), std::string::npos) << c.name;
+        EXPECT_EQ(after.substr(after.size() - 6), "\x1b(B\x1b[m") << c.name;
+        if (c.exitCode == 255) {
+            EXPECT_NE(text.find("^C"), std::string::npos) << c.name;
+        }
+    }
+}
+
+// A fault cannot go on: its handler gives the terminal back (modes, normal screen,
+// keypad, cursor) before the signal's own action ends the demo (a sanitizer's report
+// may come first and end it its own way: the status only says it did not end well).
+TEST(TerminalRun, FaultsGiveTheTerminalBackBeforeTheyEndIt) {
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+        PtyDemo demo;
+        ASSERT_TRUE(demo.Started());
+        demo.ReadUntil("VOCE NUMERO 6");
+        demo.ReadUntilQuiet();
+        demo.Signal(sig);
+        std::string tail;
+        const int status = demo.Wait(tail);
+        EXPECT_TRUE(status > 1000 || (status > 0 && status < 256)) << strsignal(sig) << ": " << status;
+        EXPECT_TRUE(Cooked(demo.Modes())) << strsignal(sig) << ": modes not restored";
+        EXPECT_NE(tail.find("\x1B[?1049l"), std::string::npos) << strsignal(sig);
+        EXPECT_NE(tail.find(kKeypadOff), std::string::npos) << strsignal(sig);
+        EXPECT_NE(tail.find("\x1b[0 q"), std::string::npos) << strsignal(sig);
+    }
+}
+
+// Signals right at the start, the first moment the demo writes, before any answer:
+// the handlers are there first, and the terminal is given back.
+TEST(TerminalRun, SignalsAtTheStartRestoreTheTerminal) {
+    const struct {
+        int sig, exitCode;
+    } cases[] = {{SIGINT, 255}, {SIGTERM, 143}, {SIGQUIT, 131}, {SIGHUP, 129}, {SIGUSR1, 138}};
+    for (const auto& c : cases) {
+        PtyDemo demo;
+        ASSERT_TRUE(demo.Started());
+        demo.ReadUntil("\x1b[c"); // the queries: the first bytes written
+        demo.Signal(c.sig);
+        std::string tail;
+        EXPECT_EQ(demo.Wait(tail), c.exitCode) << strsignal(c.sig);
+        EXPECT_TRUE(Cooked(demo.Modes())) << strsignal(c.sig);
+    }
+}
+
+// Continued after a SIGSTOP it cannot catch, while the shell had set the terminal its
+// own way: the demo takes the terminal again and draws it all. (The stops it can catch
+// are run under a shell in tmux, below: here its process group has no shell, and the
+// kernel lets nothing but SIGSTOP stop such a group.)
+TEST(TerminalRun, ContinuedAfterSigstopTakesTheTerminalAgain) {
+    PtyDemo demo;
+    ASSERT_TRUE(demo.Started());
+    demo.ReadUntil("VOCE NUMERO 6");
+    demo.ReadUntilQuiet();
+    demo.Signal(SIGSTOP);
+    EXPECT_EQ(demo.WaitStopped(), SIGSTOP);
+    demo.SetModes(demo.StartModes()); // as a shell does
+    const std::size_t before = demo.All().size();
+    demo.Signal(SIGCONT);
+    demo.ReadUntil("VOCE NUMERO 6");
+    demo.ReadUntilQuiet();
+    const std::string redrawn = Plain(demo.All().substr(before));
+    EXPECT_NE(redrawn.find(kFirstRow), std::string::npos) << redrawn;
+    EXPECT_NE(redrawn.find("VOCE NUMERO 6"), std::string::npos) << redrawn;
+    EXPECT_FALSE(demo.Modes().c_lflag & (ECHO | ICANON | ISIG));
+    demo.Type("\x1B[B");
+    EXPECT_NE(Plain(demo.ReadUntil("tasti: 00 50")).find("tasti: 00 50"), std::string::npos);
+    EXPECT_EQ(demo.EndWith("\x1B"), 0);
+}
+
+// While the terminal is too small to show the screen, keys would act unseen: they are
+// dropped. The notice says the size; Ctrl-C still ends the demo.
+TEST(TerminalRun, KeysWhileTooSmallAreDropped) {
+    PtyDemo demo;
+    ASSERT_TRUE(demo.Started());
+    demo.ReadUntil("VOCE NUMERO 6");
+    demo.Resize(60, 20);
+    EXPECT_NE(Plain(demo.ReadUntil("(ora 60 x 20)")).find("(ora 60 x 20)"), std::string::npos);
+    demo.Type("\x1B[B\x1B[B");
+    demo.ReadUntilQuiet();
+    demo.Resize(70, 30);
+    EXPECT_NE(Plain(demo.ReadUntil("(ora 70 x 30)")).find("(ora 70 x 30)"), std::string::npos);
+    demo.Type("\x1BOB");
+    demo.ReadUntilQuiet();
+    demo.Resize(80, 25);
+    demo.ReadUntil("VOCE NUMERO 6");
+    demo.ReadUntilQuiet();
+    EXPECT_EQ(Plain(demo.All()).find("selezione: 2"), std::string::npos) << "a key acted unseen";
+    demo.Resize(60, 20);
+    demo.ReadUntil("(ora 60 x 20)");
+    EXPECT_EQ(demo.EndWith("\x03"), 255);
+}
+
+// The PC's cursor is a blinking underline; at the end the user's own comes back: the
+// one the terminal said it had, else the terminal's default. A terminal without cursor
+// styles is neither asked nor given one.
+TEST(TerminalRun, CursorIsThePcsUnderlineAndTheUsersComesBack) {
+    struct Case {
+        std::string term, answer, end;
+    };
+    const Case cases[] = {
+        {"xterm-256color", "\x1bP1$r2 q\x1b\\", "\x1b[2 q"},
+        {"xterm-256color", "", "\x1b[0 q"},
+        {"screen", "", ""},
+    };
+    for (const Case& c : cases) {
+        PtyDemo demo({.term = c.term});
+        ASSERT_TRUE(demo.Started());
+        if (!c.answer.empty()) demo.Answer("\x1bP$q q\x1b\\", c.answer);
+        demo.ReadUntil("VOCE NUMERO 6");
+        demo.ReadUntilQuiet();
+        demo.Type("c"); // the cursor on
+        const std::string on = demo.ReadUntilQuiet();
+        EXPECT_EQ(demo.EndWith("\x1B"), 0);
+        const std::string& all = demo.All();
+        const std::string after = all.substr(all.rfind("\x1B[?1049l"));
+        if (c.end.empty()) {
+            for (const char* s : {"\x1bP$q", "\x1b[0 q", "\x1b[3 q"})
+                EXPECT_EQ(all.find(s), std::string::npos) << c.term << ": " << s + 1;
+            continue;
+        }
+        EXPECT_NE(all.find("\x1bP$q q\x1b\\"), std::string::npos) << c.term;
+        const std::size_t visible = on.find("\x1b[?25h");
+        ASSERT_NE(visible, std::string::npos) << testing::PrintToString(on);
+        EXPECT_NE(on.find("\x1b[3 q", visible), std::string::npos) << testing::PrintToString(on);
+        EXPECT_NE(after.find(c.end), std::string::npos) << testing::PrintToString(after);
+    }
+}
+
+// Refused as the terminal's real shortcoming, in one line, with nothing written to the
+// terminal and its modes as they were.
+TEST(TerminalRun, RefusalsNameTheirCauseAndTouchNothing) {
+    struct Case {
+        DemoOptions options;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{.term = "dumb"}, "the terminal type \"dumb\" cannot move the cursor or clear the screen"},
+        {{.term = "no-such-terminal"}, "the terminal type \"no-such-terminal\" is unknown"},
+        {{.fileLimit = 5}, "Too many open files"},
+    };
+    for (const Case& c : cases) {
+        PtyDemo demo(c.options);
+        ASSERT_TRUE(demo.Started());
+        std::string out;
+        EXPECT_EQ(demo.Wait(out), 2) << c.says;
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+        EXPECT_EQ(out.find('\x1b'), std::string::npos) << testing::PrintToString(out);
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_TRUE(Cooked(demo.Modes())) << c.says;
+        if (c.options.fileLimit) {
+            EXPECT_EQ(out.find("terminal type"), std::string::npos) << out;
+        }
+    }
+}
+
+TEST(TerminalRun, RefusesWhenNotOnATerminal) {
+    const std::string out = Shell(kDemo + " </dev/null 2>&1 | cat");
+    EXPECT_NE(out.find("not a terminal"), std::string::npos) << out;
+}
+
+// tmux, as a user sees it.
+
+class Tmux {
+  public:
+    // A server of its own each time: one just killed may still hold its name.
+    Tmux()
+        : tmux_("tmux -u -f /dev/null -L curveview-terminal-" + std::to_string(getpid()) + "-" +
+                std::to_string(count_++)) {}
+    ~Tmux() { Shell(tmux_ + " kill-server 2>/dev/null"); }
+    std::string Cmd(const std::string& args) { return Shell(tmux_ + " " + args + " 2>&1"); }
+    std::string Pane() { return Cmd("capture-pane -p"); }
+    // Wait up to 5 s for the pane to show the text, or no longer to show it.
+    bool WaitFor(const std::string& text) { return WaitUntil(text, true); }
+    bool WaitForGone(const std::string& text) { return WaitUntil(text, false); }
+
+  private:
+    bool WaitUntil(const std::string& text, bool shown) {
+        for (int i = 0; i < 100; ++i) {
+            if ((Pane().find(text) != std::string::npos) == shown) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    static inline int count_ = 0;
+    std::string tmux_;
+};
+
+TEST(TerminalRun, InTmuxTheScreenShowsAndStaysAfterTheEnd) {
+    if (std::system("command -v tmux >/dev/null") != 0) GTEST_SKIP() << "no tmux";
+    Tmux t;
+    t.Cmd("new-session -d -x 90 -y 40 -e LANG=C.UTF-8 sh");
+    t.Cmd("send-keys '" + kDemo + "; echo EXIT=$?' Enter");
+    ASSERT_TRUE(t.WaitFor("VOCE NUMERO 6")) << t.Pane();
+    EXPECT_NE(t.Pane().find("Prova del terminale: \u2554\u2550\u2557 \u00E8 \u2192"),
+              std::string::npos)
+        << t.Pane();
+    t.Cmd("send-keys Down F1 M-a");
+    ASSERT_TRUE(t.WaitFor("tasti: 00 50 00 3B 00 1E")) << t.Pane();
+    EXPECT_NE(t.Pane().find("selezione: 2"), std::string::npos);
+    // The keypad in application mode: its Enter, plus, minus and digits as their own.
+    EXPECT_EQ(t.Cmd("display-message -p '#{keypad_flag}'"), "1\n");
+    t.Cmd("send-keys KPEnter KP+ KP- KP5 KP0");
+    ASSERT_TRUE(t.WaitFor("tasti: 0D 2B 2D 35 30")) << t.Pane();
+
+    // Too small: the notice; large again: the screen comes back.
+    t.Cmd("resize-window -x 60 -y 20");
+    ASSERT_TRUE(t.WaitFor("Finestra troppo piccola: allargala ad almeno 80 x 25\n(ora 60 x 20)"))
+        << t.Pane();
+    t.Cmd("resize-window -x 90 -y 40");
+    ASSERT_TRUE(t.WaitFor("VOCE NUMERO 6")) << t.Pane();
+    EXPECT_EQ(t.Pane().find("Finestra troppo piccola"), std::string::npos) << t.Pane();
+
+    // A blank graphics screen is symbol art of spaces: the menu goes, no notice shows.
+    t.Cmd("send-keys g");
+    ASSERT_TRUE(t.WaitForGone("VOCE NUMERO 6")) << t.Pane();
+    EXPECT_EQ(t.Pane().find("[schermo grafico]"), std::string::npos) << t.Pane();
+    t.Cmd("send-keys x");
+    ASSERT_TRUE(t.WaitFor("VOCE NUMERO 6")) << t.Pane();
+
+    t.Cmd("send-keys Escape");
+    ASSERT_TRUE(t.WaitFor("EXIT=0")) << t.Pane();
+    EXPECT_EQ(t.Cmd("display-message -p '#{keypad_flag}'"), "0\n");
+    // The normal screen: the command line, the last screen, the note that symbol art
+    // was shown, then the shell again.
+    std::string pane = t.Pane();
+    std::size_t cmd = pane.find("terminal_demo; echo");
+    std::size_t first = pane.find("Prova del terminale: \u2554\u2550\u2557 \u00E8 \u2192\n");
+    std::size_t fine = pane.find("\nfine\nterminal_demo: the drawings were shown as symbol art;");
+    ASSERT_NE(cmd, std::string::npos) << pane;
+    ASSERT_NE(first, std::string::npos) << pane;
+    ASSERT_NE(fine, std::string::npos) << pane;
+    EXPECT_LT(cmd, first);
+    EXPECT_LT(first, fine);
+    EXPECT_NE(pane.find("                              VOCE NUMERO 6\n"), std::string::npos)
+        << pane;
+    EXPECT_LT(fine, pane.find("EXIT=0"));
+    // The highlight keeps its colours on the normal screen.
+    EXPECT_NE(t.Cmd("capture-pane -p -e").find("\x1b[30m\x1b[47m VOCE NUMERO 2"),
+              std::string::npos)
+        << t.Cmd("capture-pane -p -e");
+}
+
+
+// A stop signal under a shell: the shell gets the terminal back in its own modes, and
+// `fg` draws the screen again and the keys work.
+TEST(TerminalRun, InTmuxAStopGivesTheShellTheTerminalAndFgRedraws) {
+    if (std::system("command -v tmux >/dev/null") != 0) GTEST_SKIP() << "no tmux";
+    for (const char* stop : {"TSTP", "TTIN"}) {
+        Tmux t;
+        t.Cmd("new-session -d -x 90 -y 30 -e LANG=C.UTF-8 sh");
+        t.Cmd("send-keys '" + kDemo + "' Enter");
+        ASSERT_TRUE(t.WaitFor("VOCE NUMERO 6")) << t.Pane();
+        const std::string shell = t.Cmd("display-message -p '#{pane_pid}'");
+        const std::string pid = Shell("pgrep -P " + shell);
+        ASSERT_FALSE(pid.empty());
+        Shell(std::string("kill -") + stop + " " + pid);
+        ASSERT_TRUE(t.WaitFor("Stopped")) << stop << "\n" << t.Pane();
+        t.Cmd("send-keys 'stty -a | tr \" ;\" \"\\n\\n\" | grep -x -e echo -e icanon -e isig "
+              "| tr \"\\n\" +' Enter");
+        EXPECT_TRUE(t.WaitFor("isig+icanon+echo+")) << stop << "\n" << t.Pane();
+        t.Cmd("send-keys clear Enter");
+        ASSERT_TRUE(t.WaitForGone("Stopped")) << t.Pane();
+        t.Cmd("send-keys fg Enter");
+        ASSERT_TRUE(t.WaitFor("VOCE NUMERO 6")) << stop << "\n" << t.Pane();
+        EXPECT_NE(t.Pane().find("Prova del terminale"), std::string::npos) << t.Pane();
+        t.Cmd("send-keys Down");
+        EXPECT_TRUE(t.WaitFor("selezione: 2")) << stop << "\n" << t.Pane();
+        t.Cmd("send-keys Escape");
+        EXPECT_TRUE(t.WaitFor("fine")) << t.Pane();
+    }
+}
+
+} // namespace
