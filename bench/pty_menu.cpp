@@ -3,15 +3,18 @@
 // directory prompt (in a terminal that answers the viewer's questions, and in one that
 // never answers) and from its Enter to the first menu, the bytes written for each
 // arrow key in the menu, the exit code and the peak memory (ru_maxrss); beside them
-// the same for less showing the prompt's text, the anchor (see RunLess).
+// the same for the anchors: less showing the prompt's text (see RunAnchor), and a minimal
+// raw-mode program writing one screen with it (curveview-bench-raw-screen, beside this
+// program, when it is there).
 //
 //   curveview-bench-pty [--runs N] [--] COMMAND [ARGS...]
 //
-// The viewer and less run in turn (viewer, viewer never answered, less, viewer, ...).
-// Figures go to standard output as "name value" lines; a time (ms) as "median min max"
-// of the runs, and the viewer's time to the prompt over less's as the median and range
-// of the ratios of the runs made in turn. Nothing here fails because a machine is slow: only a program that never
-// shows its screens, or never ends, makes the exit code non-zero.
+// The viewer and the anchors run in turn (viewer, viewer never answered, less, the raw
+// program, viewer, ...). Figures go to standard output as "name value" lines; a time (ms)
+// as "median min max" of the runs, and the viewer's time to the prompt over an anchor's
+// as the median and range of the ratios of the runs made in turn. Nothing here fails
+// because a machine is slow: only a program that never shows its screens, or never ends,
+// makes the exit code non-zero.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -193,11 +196,12 @@ bool RunOnce(char** command, bool answers, Run& r) {
 // The anchor: less, a terminfo program doing the same work of a start (take the
 // terminal, its alternate screen, draw a screen of text), showing a file that holds
 // the viewer's first prompt. Start to that text, and its peak memory.
-bool RunLess(const std::string& file, double& ms, long& maxRssKb) {
+// An anchor program showing `file`: the time to its text on the screen, its peak memory.
+bool RunAnchor(std::string program, const std::string& file, double& ms, long& maxRssKb) {
     Child c;
     c.answers = false;
-    std::string less = "less", name = file;
-    char* command[] = {less.data(), name.data(), nullptr};
+    std::string name = file;
+    char* command[] = {program.data(), name.data(), nullptr};
     const auto start = Clock::now();
     if (!Spawn(command, c)) return false;
     Clock::time_point at{};
@@ -235,10 +239,13 @@ int main(int argc, char** argv) {
     const bool made = fd >= 0 && write(fd, prompt0.data(), prompt0.size()) ==
                                      static_cast<ssize_t>(prompt0.size());
     if (fd >= 0) close(fd);
-    std::vector<double> prompt, silent, menu, total, lessMs, overLess;
-    std::vector<long> rss, silentRss, lessRss;
+    // The raw-mode anchor, beside this program.
+    std::string raw = argv[0];
+    raw = raw.substr(0, raw.find_last_of('/') + 1) + "curveview-bench-raw-screen";
+    std::vector<double> prompt, silent, menu, total, lessMs, overLess, rawMs, overRaw;
+    std::vector<long> rss, silentRss, lessRss, rawRss;
     Run last;
-    bool lessRuns = made;
+    bool lessRuns = made, rawRuns = made && access(raw.c_str(), X_OK) == 0;
     for (int n = 0; n < runs; ++n) {
         Run r;
         if (!RunOnce(argv + i, true, r)) return 1;
@@ -253,12 +260,19 @@ int main(int argc, char** argv) {
         silentRss.push_back(quiet.maxRssKb);
         double ms = 0;
         long kb = 0;
-        if (lessRuns && RunLess(path, ms, kb)) {
+        if (lessRuns && RunAnchor("less", path, ms, kb)) {
             lessMs.push_back(ms);
             lessRss.push_back(kb);
             if (ms > 0) overLess.push_back(r.promptMs / ms);
         } else {
             lessRuns = false;
+        }
+        if (rawRuns && RunAnchor(raw, path, ms, kb)) {
+            rawMs.push_back(ms);
+            rawRss.push_back(kb);
+            if (ms > 0) overRaw.push_back(r.promptMs / ms);
+        } else {
+            rawRuns = false;
         }
     }
     if (fd >= 0) unlink(path);
@@ -279,6 +293,11 @@ int main(int argc, char** argv) {
         std::printf("less_start_to_text_ms %s\n", Spread(lessMs).c_str());
         std::printf("less_max_rss_kb %ld\n", *std::max_element(lessRss.begin(), lessRss.end()));
         std::printf("prompt_over_less %s\n", Spread(overLess).c_str());
+    }
+    if (!rawMs.empty()) {
+        std::printf("raw_start_to_text_ms %s\n", Spread(rawMs).c_str());
+        std::printf("raw_max_rss_kb %ld\n", *std::max_element(rawRss.begin(), rawRss.end()));
+        std::printf("prompt_over_raw %s\n", Spread(overRaw).c_str());
     }
     return 0;
 }

@@ -116,7 +116,7 @@ fi
 # runs made in turn.
 val() { awk -v k="$1" '$1 == k { $1 = ""; v = substr($0, 2) } END { print (v == "") ? "-" : v }' "$2" 2>/dev/null || echo -; }
 fig() { # "MEDIAN MIN MAX" [DIVISOR] [FORMAT]: "median (min-max)"
-  awk -v d="${2:-1}" -v f="${3:-%.3g}" '{ if ($1 == "-" || $1 == "") { print "-"; exit }
+  awk -v d="${2:-1}" -v f="${3:-%.4g}" '{ if ($1 == "-" || $1 == "") { print "-"; exit }
     printf f " (" f "-" f ")\n", $1 / d, $2 / d, $3 / d }' <<<"$1"
 }
 # One benchmark's runs in a "name us" file, as "MEDIAN MIN MAX".
@@ -135,6 +135,9 @@ t="$work/pty.txt"
 lessline="less $(fig "$(val less_start_to_text_ms "$t")")"
 row "Terminal: process start to directory prompt (ms)" "$(fig "$(val start_to_prompt_ms "$t")")" \
   "$lessline = $(fig "$(val prompt_over_less "$t")" 1 %.2f)" ""
+row "Terminal: start to directory prompt, beside a raw-mode program (ms)" \
+  "$(fig "$(val start_to_prompt_ms "$t")")" \
+  "raw screen $(fig "$(val raw_start_to_text_ms "$t")") = $(fig "$(val prompt_over_raw "$t")" 1 %.2f)" ""
 row "Terminal: start to first prompt, terminal never answers (ms)" \
   "$(fig "$(val start_to_prompt_silent_ms "$t")")" "" "<= 15"
 row "Terminal: start to first menu (ms)" "$(fig "$(val start_to_first_menu_ms "$t")")" "" "<= 30"
@@ -142,7 +145,8 @@ row "Terminal: bytes written for Right / Down / Left" \
   "$(val arrow_right_bytes "$t") / $(val arrow_down_bytes "$t") / $(val arrow_left_bytes "$t")" "" "<= 200"
 row "Terminal: peak memory, time -v max RSS (KB)" "$rss" "" "<= 6144"
 row "Terminal: peak memory of a whole run, never answered (KB)" \
-  "$(val max_rss_kb "$t") / $(val max_rss_silent_kb "$t")" "less $(val less_max_rss_kb "$t")" "<= 6144"
+  "$(val max_rss_kb "$t") / $(val max_rss_silent_kb "$t")" \
+  "less $(val less_max_rss_kb "$t"), raw screen $(val raw_max_rss_kb "$t")" "<= 6144"
 for f in 640x480_1bit_mcga5:1.1 320x200_2bit_cga0:2 640x204_4plane_vga2:2; do
   label=${f%%:*}
   awk -v n="PutImage/$label" '$1 == n { print $2 }' "$work/put/putimage.txt" >"$work/put/a"
