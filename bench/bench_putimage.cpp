@@ -62,8 +62,7 @@ void BM_Decode(benchmark::State& state, const bench::FamilyCase& f, drawing::Dec
         benchmark::RegisterBenchmark((std::string("PutImage/") + f.label).c_str(), BM_PutImage, f);
         benchmark::RegisterBenchmark((std::string("Memcpy/") + f.label).c_str(), BM_Memcpy, f);
         for (const drawing::DecodePath p : drawing::DecodePaths()) {
-            std::string name = std::string("Decode/") + f.label + "/" +
-                               drawing::DecodePathName(p);
+            std::string name = std::string("Decode/") + f.label + "/" + drawing::DecodePathName(p);
             for (char& c : name)
                 if (c == ' ') c = '_';
             benchmark::RegisterBenchmark(name.c_str(), BM_Decode, f, p);

@@ -41,8 +41,8 @@ double Ms(Clock::duration d) {
 struct Child {
     pid_t pid = -1;
     int master = -1;
-    bool answers = true; // a terminal that answers, or one that never does
-    std::string out; // everything the program wrote to its terminal
+    bool answers = true;          // a terminal that answers, or one that never does
+    std::string out;              // everything the program wrote to its terminal
     std::size_t answeredUpTo = 0; // where the last device-attributes question was answered
 };
 
@@ -287,8 +287,7 @@ int main(int argc, char** argv) {
     std::printf("arrow_left_bytes %ld\n", last.left);
     std::printf("exit_code %d\n", last.exitCode);
     std::printf("max_rss_kb %ld\n", *std::max_element(rss.begin(), rss.end()));
-    std::printf("max_rss_silent_kb %ld\n",
-                *std::max_element(silentRss.begin(), silentRss.end()));
+    std::printf("max_rss_silent_kb %ld\n", *std::max_element(silentRss.begin(), silentRss.end()));
     if (!lessMs.empty()) {
         std::printf("less_start_to_text_ms %s\n", Spread(lessMs).c_str());
         std::printf("less_max_rss_kb %ld\n", *std::max_element(lessRss.begin(), lessRss.end()));

@@ -132,7 +132,9 @@ int main(int argc, char** argv) {
             std::vector<double> ours, theirs, ratio;
             // In turn, each side run once untimed first. Ours includes the scaling to the
             // display shape, as the host does it.
-            const auto mine = [&] { bytes = hosts::EncodePicture(p.p, render::ScaleFrame(s, W, H), 1); };
+            const auto mine = [&] {
+                bytes = hosts::EncodePicture(p.p, render::ScaleFrame(s, W, H), 1);
+            };
             mine();
             cb = chafa.Once();
             for (int i = 0; i < kRuns; ++i) {

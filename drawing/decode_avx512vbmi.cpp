@@ -53,8 +53,7 @@ constexpr Offsets PlaneOffsets(int k) {
 
 constexpr Offsets kOneBit = OneBitOffsets();
 constexpr Offsets kTwoBit = TwoBitOffsets();
-constexpr Offsets kPlane[4] = {PlaneOffsets(0), PlaneOffsets(1), PlaneOffsets(2),
-                               PlaneOffsets(3)};
+constexpr Offsets kPlane[4] = {PlaneOffsets(0), PlaneOffsets(1), PlaneOffsets(2), PlaneOffsets(3)};
 
 VBMI_FN inline __m512i Load(const Offsets& o) {
     return _mm512_loadu_si512(o.data());
@@ -109,8 +108,8 @@ VBMI_FN void OneBitVbmi(const Rows& rows) {
             _mm512_storeu_si512(in.dst + x + 64, _mm512_and_si512(b, one));
         }
         for (; x < in.w; x += 64) {
-            const __m512i v = _mm512_multishift_epi64_epi8(at, EightEverywhere(in.src + x / 8,
-                                                                               bytes - x / 8));
+            const __m512i v =
+                _mm512_multishift_epi64_epi8(at, EightEverywhere(in.src + x / 8, bytes - x / 8));
             Store(in.dst + x, _mm512_and_si512(v, one), in.w - x);
         }
     }
@@ -124,13 +123,14 @@ VBMI_FN void TwoBitVbmi(const Rows& rows) {
         std::size_t x = 0;
         for (; x + 128 <= in.w; x += 128) {
             const __m512i a = _mm512_multishift_epi64_epi8(at, SixteenInHalves(in.src + x / 4));
-            const __m512i b = _mm512_multishift_epi64_epi8(at, SixteenInHalves(in.src + x / 4 + 16));
+            const __m512i b =
+                _mm512_multishift_epi64_epi8(at, SixteenInHalves(in.src + x / 4 + 16));
             _mm512_storeu_si512(in.dst + x, _mm512_and_si512(a, three));
             _mm512_storeu_si512(in.dst + x + 64, _mm512_and_si512(b, three));
         }
         for (; x < in.w; x += 64) {
-            const __m512i v = _mm512_multishift_epi64_epi8(at, SixteenInHalves(in.src + x / 4,
-                                                                               bytes - x / 4));
+            const __m512i v =
+                _mm512_multishift_epi64_epi8(at, SixteenInHalves(in.src + x / 4, bytes - x / 4));
             Store(in.dst + x, _mm512_and_si512(v, three), in.w - x);
         }
     }
@@ -146,7 +146,7 @@ VBMI_FN void FourPlaneVbmi(const Rows& rows) {
     constexpr int kSelect = 0xE4; // C ? A : B, bit by bit
     // 64 pixels from eight bytes of each slice at s (slice j holds plane 3 - j).
     const auto round = [&](const std::uint8_t* s, std::size_t slice, std::size_t n)
-                           __attribute__((target("avx512f,avx512bw,avx512vbmi"))) {
+        __attribute__((target("avx512f,avx512bw,avx512vbmi"))) {
         const __m512i p3 = _mm512_multishift_epi64_epi8(at3, EightEverywhere(s, n));
         const __m512i p2 = _mm512_multishift_epi64_epi8(at2, EightEverywhere(s + slice, n));
         const __m512i p1 = _mm512_multishift_epi64_epi8(at1, EightEverywhere(s + 2 * slice, n));

@@ -151,7 +151,8 @@ void DecodeRowsBy(const Decoders& d, std::span<const std::uint8_t> buffer, const
 
 void DecodeRow(std::span<const std::uint8_t> buffer, const ImageHeader& h, RowFamily f, int r,
                std::span<std::uint8_t> out) {
-    DecodeRowsBy(decode::Best(), buffer, h, f, r, 1, out, static_cast<std::size_t>(std::max(h.width, 0)));
+    DecodeRowsBy(decode::Best(), buffer, h, f, r, 1, out,
+                 static_cast<std::size_t>(std::max(h.width, 0)));
 }
 
 void DecodeRows(std::span<const std::uint8_t> buffer, const ImageHeader& h, RowFamily f, int first,
@@ -162,7 +163,8 @@ void DecodeRows(std::span<const std::uint8_t> buffer, const ImageHeader& h, RowF
 void DecodeRowsWith(DecodePath path, std::span<const std::uint8_t> buffer, const ImageHeader& h,
                     RowFamily f, int first, int count, std::span<std::uint8_t> out,
                     std::size_t stride) {
-    if (!decode::Runs(path)) throw std::invalid_argument("DecodeRowsWith: this processor lacks that path");
+    if (!decode::Runs(path))
+        throw std::invalid_argument("DecodeRowsWith: this processor lacks that path");
     DecodeRowsBy(decode::DecodersOf(path), buffer, h, f, first, count, out, stride);
 }
 

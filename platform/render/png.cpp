@@ -106,7 +106,8 @@ void PutChunk(std::vector<std::uint8_t>& out, const char (&type)[5],
     const std::size_t at = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
-    PutWord(out, static_cast<std::uint32_t>(TheDeflate().crc32(0, out.data() + at, 4 + data.size())));
+    PutWord(out,
+            static_cast<std::uint32_t>(TheDeflate().crc32(0, out.data() + at, 4 + data.size())));
 }
 
 // One compressor a thread and level, kept: setting one up costs more than deflating a small
@@ -147,8 +148,8 @@ std::vector<std::uint8_t> Assemble(int w, int h, int depth, int colourType,
     PutWord(header, static_cast<std::uint32_t>(w));
     PutWord(header, static_cast<std::uint32_t>(h));
     // Bit depth, colour type; compression, filter method and interlace 0.
-    header.insert(header.end(),
-                  {static_cast<std::uint8_t>(depth), static_cast<std::uint8_t>(colourType), 0, 0, 0});
+    header.insert(header.end(), {static_cast<std::uint8_t>(depth),
+                                 static_cast<std::uint8_t>(colourType), 0, 0, 0});
     PutChunk(out, "IHDR", header);
     if (!palette.empty()) {
         std::vector<std::uint8_t> entries;
@@ -328,8 +329,7 @@ std::vector<std::uint8_t> EncodeScreenPng(std::span<const std::uint8_t> indices,
         if (!used[i]) continue;
         const pc::Rgb& c = palette[i];
         std::size_t k = 0;
-        while (k < entries.size() &&
-               entries[k] != c)
+        while (k < entries.size() && entries[k] != c)
             ++k;
         if (k == entries.size()) entries.push_back(pc::Rgb{c.r, c.g, c.b});
         slot[i] = static_cast<std::uint8_t>(k);

@@ -191,8 +191,8 @@ TEST_P(EveryPath, GivesThePixelReadersColours) {
     EXPECT_EQ(paths.front(), drawing::DecodePath::Tables);
     if (std::find(paths.begin(), paths.end(), p) == paths.end())
         GTEST_SKIP() << "this processor lacks the " << drawing::DecodePathName(p) << " path";
-    const int widths[] = {1,   2,   3,   4,   5,   7,   8,   9,   15,  16,  17,  31,   32,
-                          33,  63,  64,  65,  127, 128, 129, 135, 136, 255, 256, 257,  263,
+    const int widths[] = {1,   2,   3,   4,   5,   7,   8,   9,   15,  16,  17,   31,  32,
+                          33,  63,  64,  65,  127, 128, 129, 135, 136, 255, 256,  257, 263,
                           320, 511, 512, 513, 639, 640, 641, 720, 767, 768, 1000, 2056};
     std::uint32_t seed = 12345;
     const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
