@@ -18,11 +18,12 @@ def rows(path):
     out = {}
     with open(path, encoding="utf-8") as f:
         for line in f:
-            found = [tuple(float(x) for x in m.groups()) for m in FIGURE.finditer(line)]
-            if not found:
+            matches = list(FIGURE.finditer(line))
+            if not matches:
                 continue
-            name = re.split(r"\s{2,}", line.strip())[0]
-            out[name] = found
+            name = line[: matches[0].start()].strip()
+            name = re.split(r"\s{2,}", name)[0]
+            out[name] = [tuple(float(x) for x in m.groups()) for m in matches]
     return out
 
 

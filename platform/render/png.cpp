@@ -115,7 +115,7 @@ void PutChunk(std::vector<std::uint8_t>& out, const char (&type)[5],
 // unfiltered, against `optipng -o2` of the same pictures (1.00): libdeflate level 7 gives
 // 1.16 in 38 ms of deflate, 8 gives 0.999 in 88 ms, 9 gives 0.97 in 145 ms, 12 gives 0.92
 // in 3 s; zlib's level 9 (what optipng chooses for them) gives 1.00. Filtering each row by
-// the one above it, or only rows equal to the one above, makes every level 8-35 % larger.
+// the one above it makes each level 32-42 % larger, only the rows equal to it 6-14 %.
 libdeflate_compressor* Compressor(Effort effort) {
     const Deflate& d = TheDeflate();
     struct Free {
