@@ -43,10 +43,30 @@ void BM_Memcpy(benchmark::State& state, const bench::FamilyCase& f) {
     state.SetBytesProcessed(state.iterations() * f.width * f.height);
 }
 
+// The decoder alone, by each path this processor runs, into a frame of the screen's size.
+void BM_Decode(benchmark::State& state, const bench::FamilyCase& f, drawing::DecodePath path) {
+    const auto buffer = bench::FullScreenBuffer(f);
+    const auto header = drawing::ReadHeader(buffer, f.family);
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(f.width) * f.height);
+    for (auto _ : state) {
+        drawing::DecodeRowsWith(path, buffer, *header, f.family, 0, f.height, frame,
+                                static_cast<std::size_t>(f.width));
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * f.width * f.height);
+}
+
 [[maybe_unused]] const bool kRegistered = [] {
     for (const auto& f : bench::kFamilies) {
         benchmark::RegisterBenchmark((std::string("PutImage/") + f.label).c_str(), BM_PutImage, f);
         benchmark::RegisterBenchmark((std::string("Memcpy/") + f.label).c_str(), BM_Memcpy, f);
+        for (const drawing::DecodePath p : drawing::DecodePaths()) {
+            std::string name = std::string("Decode/") + f.label + "/" + drawing::DecodePathName(p);
+            for (char& c : name)
+                if (c == ' ') c = '_';
+            benchmark::RegisterBenchmark(name.c_str(), BM_Decode, f, p);
+        }
     }
     return true;
 }();

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # The export tool beside ImageMagick making PNG pictures of the same pixels from the same
-# 200 drawings (samples of every driver and mode), the page cache warm on both sides:
-#   - in one process each: one curveview-png call over the 200 drawings, one mogrify call
-#     over 200 PPM pictures of the same colours (ImageMagick at each option set below; the
-#     fastest is the anchor);
-#   - per picture: one process a picture on both sides (curveview-png FILE, convert FILE).
+# 200 drawings (samples of every driver and mode), the page cache warm on both sides, each
+# side run in turn (ours, ImageMagick, ours, ...) on the benchmarks' core:
+#   - in one process each: one curveview-png call over the 200 drawings (8 MB of files
+#     read), one mogrify call over 200 PPM pictures of the same colours (108 MB read), at
+#     each option set below (the fastest is the anchor); into a new folder and over the
+#     files of the run before;
+#   - per picture: one process a picture on both sides (curveview-png FILE, convert FILE);
+#   - the bytes written beside optipng -o2 of the same pixels (untimed).
 # Every picture written on either side is checked to hold the same pixels (ImageMagick's
 # pixel signature) before a figure is printed.
 #   bench/export.sh BIN_DIR WORK_DIR
-# Prints "name value" lines: milliseconds, bytes, ratios.
+# Prints "name value" lines: bytes, and "median min max" of the runs (ms, ratios of the
+# runs made in turn). CURVEVIEW_BENCH_ROUNDS (default 5) rounds.
 set -euo pipefail
 bin=$(cd "$1" && pwd)
 work=$2
@@ -31,7 +35,7 @@ drawings_from_samples "$work/samples" "$work/drawings" "$count"
 
 now() { date +%s%N; }
 ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", (b - a) / 1e6 }'; }
-bytes() { find "$1" -name '*.png' -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }'; }
+bytes() { find "$1" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }'; }
 # The pixel signatures of a folder's pictures, by name without the extension.
 signatures() { (cd "$1" && "$identify" -format '%t %#\n' -- *.png) | sort; }
 same_pixels() { # FOLDER_A FOLDER_B WHAT
@@ -40,17 +44,17 @@ same_pixels() { # FOLDER_A FOLDER_B WHAT
     exit 1
   fi
 }
-best_of() { # RUNS, then a command; the fastest run in ms
-  local runs=$1 best="" t0 t1 t
+# shellcheck source=stats.sh
+source "$(dirname "$0")/stats.sh"
+rounds=${CURVEVIEW_BENCH_ROUNDS:-5}
+timed() { # FILE, then a command: appends the command's time in ms to FILE
+  local out=$1 t0 t1
   shift
-  for ((r = 0; r < runs; r++)); do
-    t0=$(now)
-    "$@"
-    t1=$(now)
-    t=$(ms "$t0" "$t1")
-    best=$(awk -v a="$t" -v b="$best" 'BEGIN { print (b == "" || a < b) ? a : b }')
-  done
-  echo "$best"
+  t0=$(now)
+  "$@"
+  t1=$(now)
+  ms "$t0" "$t1" >>"$out"
+  echo >>"$out"
 }
 
 # Warm: every drawing and both programs read once before any timing.
@@ -59,48 +63,82 @@ cat "$work"/drawings/* >/dev/null
 # The PPM pictures: the same pixels as ours, in colour (not timed).
 "$mogrify" -path "$work/ppm" -format ppm "$work/ours"/*.png
 cat "$work"/ppm/* >/dev/null
-
-ours_run() { (cd "$work/drawings" && "$bin/curveview-png" -f -o "$work/ours" -- *) >/dev/null; }
-tool=$(best_of 5 ours_run)
 echo "export_pictures $(find "$work/ours" -name '*.png' | wc -l)"
-echo "export_tool_ms $tool"
-echo "export_tool_bytes $(bytes "$work/ours")"
+echo "drawing_bytes $(bytes "$work/drawings")"
+echo "ppm_bytes $(bytes "$work/ppm")"
 
-anchor="" anchor_name="" anchor_opts=()
+ours_into() { (cd "$work/drawings" && pinned "$bin/curveview-png" -f -o "$1" -- *) >/dev/null; }
+im_into() { # FOLDER OPTION...
+  local dir=$1
+  shift
+  pinned "$mogrify" "$@" -path "$dir" -format png "$work/ppm"/*.ppm
+}
+fresh() { rm -rf "$1" && mkdir -p "$1"; }
+t="$work/times"
+mkdir -p "$t"
+for ((r = 0; r < rounds; r++)); do
+  fresh "$work/ours"; timed "$t/ours_fresh" ours_into "$work/ours"
+  for set in "${im_sets[@]}"; do
+    name=${set%%|*}
+    read -r -a opts <<<"${set#*|}"
+    fresh "$work/im-$name"; timed "$t/im_${name}_fresh" im_into "$work/im-$name" "${opts[@]}"
+    # the runs of ours in turn with this set, for its ratio
+    [[ $name == fastest ]] && { timed "$t/ours_over" ours_into "$work/ours"
+      timed "$t/im_fastest_over" im_into "$work/im-fastest" "${opts[@]}"; }
+  done
+done
+for f in "$t"/*; do sed -i '/^$/d' "$f"; done
+same_pixels "$work/ours" "$work/im-fastest" "mogrify (fastest)"
+same_pixels "$work/ours" "$work/im-default" "mogrify (default)"
+same_pixels "$work/ours" "$work/im-smallest" "mogrify (smallest)"
+echo "ours_fresh_ms $(spread <"$t/ours_fresh")"
+echo "ours_over_ms $(spread <"$t/ours_over")"
+echo "ours_bytes $(bytes "$work/ours")"
 for set in "${im_sets[@]}"; do
   name=${set%%|*}
-  read -r -a opts <<<"${set#*|}"
-  mkdir -p "$work/im-$name"
-  im_run() { "$mogrify" "${opts[@]}" -path "$work/im-$name" -format png "$work/ppm"/*.ppm; }
-  t=$(best_of 3 im_run)
-  # ImageMagick names them D0000.C14.png from D0000.C14.ppm, as ours are D0000.C14.png.
-  same_pixels "$work/ours" "$work/im-$name" "mogrify ($name)"
-  echo "mogrify_${name}_ms $t"
-  echo "mogrify_${name}_bytes $(bytes "$work/im-$name")"
-  echo "export_ratio_to_mogrify_$name $(awk -v a="$tool" -v b="$t" 'BEGIN { printf "%.3f", a / b }')"
-  if [[ -z "$anchor" ]] || awk -v a="$t" -v b="$anchor" 'BEGIN { exit !(a < b) }'; then
-    anchor=$t anchor_name=$name anchor_opts=("${opts[@]}")
-  fi
+  echo "im_${name}_fresh_ms $(spread <"$t/im_${name}_fresh")"
+  echo "im_${name}_bytes $(bytes "$work/im-$name")"
+  echo "ratio_$name $(ratios "$t/ours_fresh" "$t/im_${name}_fresh" | spread)"
 done
-echo "mogrify_fastest_set $anchor_name"
-echo "export_ratio_to_fastest_mogrify $(awk -v a="$tool" -v b="$anchor" 'BEGIN { printf "%.3f", a / b }')"
+echo "im_fastest_over_ms $(spread <"$t/im_fastest_over")"
+echo "ratio_fresh $(ratios "$t/ours_fresh" "$t/im_fastest_fresh" | spread)"
+echo "ratio_over $(ratios "$t/ours_over" "$t/im_fastest_over" | spread)"
 
-# One process a picture, on both sides; convert with the fastest option set above.
+# optipng -o2 (on every core: untimed) of the same pixels, from the PPM pictures, the
+# anchor for the bytes; and over our own files, which it keeps where it cannot beat them.
+mkdir -p "$work/optipng" "$work/optipng-ours"
+cp "$work"/ppm/*.ppm "$work/optipng/"
+cp "$work"/ours/*.png "$work/optipng-ours/"
+(cd "$work/optipng" && ls -- *.ppm | xargs -P "$(nproc)" -n 8 optipng -quiet -o2 -- && rm -- *.ppm)
+(cd "$work/optipng-ours" && ls -- *.png | xargs -P "$(nproc)" -n 8 optipng -quiet -o2 --)
+# optipng names D0000.C14.png from D0000.C14.ppm, as ours are D0000.C14.png.
+same_pixels "$work/ours" "$work/optipng" "optipng -o2"
+same_pixels "$work/ours" "$work/optipng-ours" "optipng -o2 over ours"
+echo "optipng_bytes $(bytes "$work/optipng")"
+echo "bytes_over_optipng $(awk -v a="$(bytes "$work/ours")" -v b="$(bytes "$work/optipng")" 'BEGIN { printf "%.4f", a / b }')"
+echo "optipng_over_ours_bytes $(bytes "$work/optipng-ours")"
+
+# One process a picture, on both sides in turn; convert with the fastest option set.
+read -r -a fastest <<<"${im_sets[1]#*|}"
 per_ours() {
   local f
-  for f in "$work"/drawings/*; do "$bin/curveview-png" -f -o "$work/one" -- "$f" >/dev/null; done
+  for f in "$work"/drawings/*; do pinned "$bin/curveview-png" -f -o "$work/one" -- "$f" >/dev/null; done
 }
 per_convert() {
   local f b
   mkdir -p "$work/one-im"
   for f in "$work"/ppm/*.ppm; do
     b=${f##*/}
-    "$convert" "$f" "${anchor_opts[@]}" "$work/one-im/${b%.ppm}.png"
+    pinned "$convert" "$f" "${fastest[@]}" "$work/one-im/${b%.ppm}.png"
   done
 }
-t_ours=$(best_of 2 per_ours)
-t_conv=$(best_of 2 per_convert)
+for ((r = 0; r < (rounds + 1) / 2; r++)); do
+  timed "$t/per_ours" per_ours
+  timed "$t/per_convert" per_convert
+done
+sed -i '/^$/d' "$t/per_ours" "$t/per_convert"
 same_pixels "$work/one" "$work/one-im" "convert, one process a picture"
-awk -v a="$t_ours" -v b="$t_conv" -v n="$count" 'BEGIN {
-  printf "export_tool_ms_per_picture %.2f\nconvert_ms_per_picture %.2f\nexport_ratio_per_picture %.3f\n",
-    a / n, b / n, a / b }'
+per() { awk -v n="$count" '{ printf "%.4g\n", $1 / n }' "$1" | spread; }
+echo "ours_per_picture_ms $(per "$t/per_ours")"
+echo "convert_per_picture_ms $(per "$t/per_convert")"
+echo "ratio_per_picture $(ratios "$t/per_ours" "$t/per_convert" | spread)"

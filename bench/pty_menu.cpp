@@ -3,13 +3,18 @@
 // directory prompt (in a terminal that answers the viewer's questions, and in one that
 // never answers) and from its Enter to the first menu, the bytes written for each
 // arrow key in the menu, the exit code and the peak memory (ru_maxrss); beside them
-// the same for less showing the prompt's text, the anchor (see RunLess).
+// the same for the anchors: less showing the prompt's text (see RunAnchor), and a minimal
+// raw-mode program writing one screen with it (curveview-bench-raw-screen, beside this
+// program, when it is there).
 //
 //   curveview-bench-pty [--runs N] [--] COMMAND [ARGS...]
 //
-// Figures go to standard output as "name value" lines (times in ms, medians of the
-// runs). Nothing here fails because a machine is slow: only a program that never
-// shows its screens, or never ends, makes the exit code non-zero.
+// The viewer and the anchors run in turn (viewer, viewer never answered, less, the raw
+// program, viewer, ...). Figures go to standard output as "name value" lines; a time (ms)
+// as "median min max" of the runs, and the viewer's time to the prompt over an anchor's
+// as the median and range of the ratios of the runs made in turn. Nothing here fails
+// because a machine is slow: only a program that never shows its screens, or never ends,
+// makes the exit code non-zero.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -36,8 +41,8 @@ double Ms(Clock::duration d) {
 struct Child {
     pid_t pid = -1;
     int master = -1;
-    bool answers = true; // a terminal that answers, or one that never does
-    std::string out; // everything the program wrote to its terminal
+    bool answers = true;          // a terminal that answers, or one that never does
+    std::string out;              // everything the program wrote to its terminal
     std::size_t answeredUpTo = 0; // where the last device-attributes question was answered
 };
 
@@ -83,11 +88,15 @@ void Send(Child& c, const std::string& keys) {
         std::perror("write to the terminal");
 }
 
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
+// "median min max" of the runs.
+std::string Spread(std::vector<double> v) {
+    if (v.empty()) return "- - -";
     std::sort(v.begin(), v.end());
     const auto n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    char out[96];
+    std::snprintf(out, sizeof out, "%.3f %.3f %.3f", median, v.front(), v.back());
+    return out;
 }
 
 struct Run {
@@ -187,11 +196,12 @@ bool RunOnce(char** command, bool answers, Run& r) {
 // The anchor: less, a terminfo program doing the same work of a start (take the
 // terminal, its alternate screen, draw a screen of text), showing a file that holds
 // the viewer's first prompt. Start to that text, and its peak memory.
-bool RunLess(const std::string& file, double& ms, long& maxRssKb) {
+// An anchor program showing `file`: the time to its text on the screen, its peak memory.
+bool RunAnchor(std::string program, const std::string& file, double& ms, long& maxRssKb) {
     Child c;
     c.answers = false;
-    std::string less = "less", name = file;
-    char* command[] = {less.data(), name.data(), nullptr};
+    std::string name = file;
+    char* command[] = {program.data(), name.data(), nullptr};
     const auto start = Clock::now();
     if (!Spawn(command, c)) return false;
     Clock::time_point at{};
@@ -222,9 +232,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: curveview-bench-pty [--runs N] [--] COMMAND [ARGS...]\n");
         return 2;
     }
-    std::vector<double> prompt, silent, menu, total;
-    std::vector<long> rss, silentRss;
+    // The anchor's file: the prompt as the viewer writes it, on the first row.
+    char path[] = "/tmp/curveview-bench-pty-XXXXXX";
+    const int fd = mkstemp(path);
+    const std::string prompt0 = "Specifica in quale drive e/o path sono i disegni :\n";
+    const bool made = fd >= 0 && write(fd, prompt0.data(), prompt0.size()) ==
+                                     static_cast<ssize_t>(prompt0.size());
+    if (fd >= 0) close(fd);
+    // The raw-mode anchor, beside this program.
+    std::string raw = argv[0];
+    raw = raw.substr(0, raw.find_last_of('/') + 1) + "curveview-bench-raw-screen";
+    std::vector<double> prompt, silent, menu, total, lessMs, overLess, rawMs, overRaw;
+    std::vector<long> rss, silentRss, lessRss, rawRss;
     Run last;
+    bool lessRuns = made, rawRuns = made && access(raw.c_str(), X_OK) == 0;
     for (int n = 0; n < runs; ++n) {
         Run r;
         if (!RunOnce(argv + i, true, r)) return 1;
@@ -237,40 +258,45 @@ int main(int argc, char** argv) {
         if (!RunOnce(argv + i, false, quiet)) return 1;
         silent.push_back(quiet.promptMs);
         silentRss.push_back(quiet.maxRssKb);
-    }
-    // The anchor's file: the prompt as the viewer writes it, on the first row.
-    char path[] = "/tmp/curveview-bench-pty-XXXXXX";
-    const int fd = mkstemp(path);
-    const std::string prompt0 = "Specifica in quale drive e/o path sono i disegni :\n";
-    const bool made = fd >= 0 && write(fd, prompt0.data(), prompt0.size()) ==
-                                     static_cast<ssize_t>(prompt0.size());
-    if (fd >= 0) close(fd);
-    std::vector<double> lessMs;
-    std::vector<long> lessRss;
-    for (int n = 0; made && n < runs; ++n) {
         double ms = 0;
         long kb = 0;
-        if (!RunLess(path, ms, kb)) break;
-        lessMs.push_back(ms);
-        lessRss.push_back(kb);
+        if (lessRuns && RunAnchor("less", path, ms, kb)) {
+            lessMs.push_back(ms);
+            lessRss.push_back(kb);
+            if (ms > 0) overLess.push_back(r.promptMs / ms);
+        } else {
+            lessRuns = false;
+        }
+        if (rawRuns && RunAnchor(raw, path, ms, kb)) {
+            rawMs.push_back(ms);
+            rawRss.push_back(kb);
+            if (ms > 0) overRaw.push_back(r.promptMs / ms);
+        } else {
+            rawRuns = false;
+        }
     }
     if (fd >= 0) unlink(path);
 
     std::printf("runs %d\n", runs);
-    std::printf("start_to_prompt_ms %.2f\n", Median(prompt));
-    std::printf("start_to_prompt_silent_ms %.2f\n", Median(silent));
-    std::printf("enter_to_menu_ms %.2f\n", Median(menu));
-    std::printf("start_to_first_menu_ms %.2f\n", Median(total));
+    std::printf("start_to_prompt_ms %s\n", Spread(prompt).c_str());
+    std::printf("start_to_prompt_silent_ms %s\n", Spread(silent).c_str());
+    std::printf("enter_to_menu_ms %s\n", Spread(menu).c_str());
+    std::printf("start_to_first_menu_ms %s\n", Spread(total).c_str());
     std::printf("arrow_right_bytes %ld\n", last.right);
     std::printf("arrow_down_bytes %ld\n", last.down);
     std::printf("arrow_left_bytes %ld\n", last.left);
     std::printf("exit_code %d\n", last.exitCode);
     std::printf("max_rss_kb %ld\n", *std::max_element(rss.begin(), rss.end()));
-    std::printf("max_rss_silent_kb %ld\n",
-                *std::max_element(silentRss.begin(), silentRss.end()));
+    std::printf("max_rss_silent_kb %ld\n", *std::max_element(silentRss.begin(), silentRss.end()));
     if (!lessMs.empty()) {
-        std::printf("less_start_to_text_ms %.2f\n", Median(lessMs));
+        std::printf("less_start_to_text_ms %s\n", Spread(lessMs).c_str());
         std::printf("less_max_rss_kb %ld\n", *std::max_element(lessRss.begin(), lessRss.end()));
+        std::printf("prompt_over_less %s\n", Spread(overLess).c_str());
+    }
+    if (!rawMs.empty()) {
+        std::printf("raw_start_to_text_ms %s\n", Spread(rawMs).c_str());
+        std::printf("raw_max_rss_kb %ld\n", *std::max_element(rawRss.begin(), rawRss.end()));
+        std::printf("prompt_over_raw %s\n", Spread(overRaw).c_str());
     }
     return 0;
 }

@@ -49,48 +49,61 @@ pc::Screen Sample(int w, int h) {
     return s;
 }
 
-template <class F> double MedianMs(F&& f, int runs = 15) {
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        auto a = std::chrono::steady_clock::now();
-        f();
-        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a)
-                        .count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+template <class F> double Ms(F&& f) {
+    const auto a = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
+}
+
+struct Spread {
+    double median, min, max;
+};
+Spread Of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.front(), v.back()};
 }
 
 // libchafa at its cheapest settings (no dithering, no preprocessing, the least work, RGB
 // averages), a picture of `cols` x `rows` cells of 8 x 8 pixels, printed for a terminal
-// with every protocol (its fallback description): its bytes and the median time of
-// drawing the pixels and printing them, on the threads chafa_set_n_threads gave it.
-void Chafa(const render::Picture& picture, ChafaPixelMode mode, int cols, int rows,
-           std::size_t& bytes, double& ms) {
-    ChafaTermDb* db = chafa_term_db_get_default();
-    ChafaTermInfo* term = chafa_term_db_get_fallback_info(db);
-    ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(config, cols, rows);
-    chafa_canvas_config_set_cell_geometry(config, 8, 8);
-    chafa_canvas_config_set_pixel_mode(config, mode);
-    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-    chafa_canvas_config_set_work_factor(config, 0.0f);
-    chafa_canvas_config_set_color_space(config, CHAFA_COLOR_SPACE_RGB);
-    chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_AVERAGE);
-    ms = MedianMs([&] {
-        ChafaCanvas* canvas = chafa_canvas_new(config);
-        chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED,
-                                     picture.rgba.data(), picture.width, picture.height,
-                                     picture.width * 4);
-        GString* out = chafa_canvas_print(canvas, term);
-        bytes = out->len;
+// with every protocol (its fallback description), on one thread.
+class Chafa {
+  public:
+    Chafa(const render::Picture& picture, ChafaPixelMode mode, int cols, int rows)
+        : picture_(picture), term_(chafa_term_db_get_fallback_info(chafa_term_db_get_default())),
+          config_(chafa_canvas_config_new()) {
+        chafa_set_n_threads(1);
+        chafa_canvas_config_set_geometry(config_, cols, rows);
+        chafa_canvas_config_set_cell_geometry(config_, 8, 8);
+        chafa_canvas_config_set_pixel_mode(config_, mode);
+        chafa_canvas_config_set_dither_mode(config_, CHAFA_DITHER_MODE_NONE);
+        chafa_canvas_config_set_preprocessing_enabled(config_, FALSE);
+        chafa_canvas_config_set_work_factor(config_, 0.0f);
+        chafa_canvas_config_set_color_space(config_, CHAFA_COLOR_SPACE_RGB);
+        chafa_canvas_config_set_color_extractor(config_, CHAFA_COLOR_EXTRACTOR_AVERAGE);
+    }
+    ~Chafa() {
+        chafa_canvas_config_unref(config_);
+        chafa_term_info_unref(term_);
+    }
+    Chafa(const Chafa&) = delete;
+    Chafa& operator=(const Chafa&) = delete;
+    // Draws the pixels and prints them; the bytes printed.
+    std::size_t Once() {
+        ChafaCanvas* canvas = chafa_canvas_new(config_);
+        chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, picture_.rgba.data(),
+                                     picture_.width, picture_.height, picture_.width * 4);
+        GString* out = chafa_canvas_print(canvas, term_);
+        const std::size_t bytes = out->len;
         g_string_free(out, TRUE);
         chafa_canvas_unref(canvas);
-    });
-    chafa_canvas_config_unref(config);
-    chafa_term_info_unref(term);
-}
+        return bytes;
+    }
+
+  private:
+    const render::Picture& picture_;
+    ChafaTermInfo* term_;
+    ChafaCanvasConfig* config_;
+};
 
 } // namespace
 
@@ -98,8 +111,9 @@ int main(int argc, char** argv) {
     const std::string dir = argc > 1 ? argv[1] : "/tmp";
     // 640 x 480 pixels: 80 x 60 cells of 8 x 8 pixels for chafa.
     const int W = 640, H = 480, cols = 80, rows = 60;
-    std::printf("%-8s %-7s %10s %9s %12s %9s %8s %8s\n", "screen", "format", "our bytes", "our ms",
-                "chafa bytes", "chafa ms", "bytes x", "time x");
+    constexpr int kRuns = 15;
+    std::printf("screen format our_bytes our_ms(median min max) chafa_bytes chafa_ms(median min "
+                "max) ours_over_chafa(median min max)\n");
     for (int sh : {480, 350}) {
         const pc::Screen s = Sample(640, sh);
         const render::Picture picture = render::Scale(render::RenderScreen(s), W, H);
@@ -112,28 +126,31 @@ int main(int argc, char** argv) {
         for (P p : {P{hosts::ImageProtocol::Sixel, CHAFA_PIXEL_MODE_SIXELS},
                     P{hosts::ImageProtocol::Kitty, CHAFA_PIXEL_MODE_KITTY},
                     P{hosts::ImageProtocol::Iterm2, CHAFA_PIXEL_MODE_ITERM2}}) {
+            Chafa chafa(picture, p.chafaMode, cols, rows);
             std::string bytes;
-            // Ours includes the scaling to the display shape, as the host does it.
-            double ms =
-                MedianMs([&] { bytes = hosts::EncodePicture(p.p, render::ScaleFrame(s, W, H), 1); });
             std::size_t cb = 0;
-            double cms = 0;
-            // chafa on all processors and on one, the faster of the two.
-            for (const int threads : {-1, 1}) {
-                chafa_set_n_threads(threads);
-                std::size_t b = 0;
-                double t = 0;
-                Chafa(picture, p.chafaMode, cols, rows, b, t);
-                if (cms == 0 || t < cms) cb = b, cms = t;
+            std::vector<double> ours, theirs, ratio;
+            // In turn, each side run once untimed first. Ours includes the scaling to the
+            // display shape, as the host does it.
+            const auto mine = [&] {
+                bytes = hosts::EncodePicture(p.p, render::ScaleFrame(s, W, H), 1);
+            };
+            mine();
+            cb = chafa.Once();
+            for (int i = 0; i < kRuns; ++i) {
+                ours.push_back(Ms(mine));
+                theirs.push_back(Ms([&] { cb = chafa.Once(); }));
+                ratio.push_back(ours.back() / theirs.back());
             }
-            std::printf("640x%-4d %-7s %10zu %9.2f %12zu %9.2f %8.2f %8.2f\n", sh,
-                        hosts::ProtocolName(p.p), bytes.size(), ms, cb, cms,
-                        cb ? double(cb) / double(bytes.size()) : 0.0, ms > 0 ? cms / ms : 0.0);
+            const Spread o = Of(ours), c = Of(theirs), r = Of(ratio);
+            std::printf("640x%d %s %zu %.3f %.3f %.3f %zu %.3f %.3f %.3f %.3f %.3f %.3f\n", sh,
+                        hosts::ProtocolName(p.p), bytes.size(), o.median, o.min, o.max, cb,
+                        c.median, c.min, c.max, r.median, r.min, r.max);
         }
     }
-    std::printf("bytes x, time x: chafa's over ours (above 1: ours is smaller, faster).\n"
-                "libchafa at its cheapest settings, the faster of all processors and one, in\n"
-                "this process, warm, from the picture already scaled; ours from the screen,\n"
-                "its scaling included.\n");
+    std::printf("libchafa at its cheapest settings, on one thread, in this process, warm, from\n"
+                "the picture already scaled; ours from the screen, its scaling included; %d\n"
+                "runs in turn.\n",
+                kRuns);
     return 0;
 }

@@ -87,11 +87,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # dpkg-shlibdeps finds the libraries linked (SDL2 by the window's module, ncursesw,
-# libpng, zlib, libhersheyfont, libstdc++, libc); what is read or loaded at run time
-# it cannot see: the triplex stroked font, the code page 437 console fonts, and
-# libchafa, which the terminal loads only when it draws symbol art.
+# libpng, libstdc++, libc); what is read or loaded at run time it cannot see: the
+# triplex stroked font, the code page 437 console fonts, libchafa, which the terminal
+# loads only when it draws symbol art, and libdeflate, zlib and libhersheyfont, which
+# the viewer loads when it first writes a picture or draws text in graphics.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "hershey-fonts-data, console-data, libchafa0")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "hershey-fonts-data, console-data, libchafa0, libdeflate0, libhersheyfont0, zlib1g")
 # Under Wayland the window's pixels go through OpenGL ES (libEGL and libGLESv2, loaded
 # by SDL at run time), and its title bar is drawn by a libdecor plugin.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo | libdecor-0-plugin-1, libegl1, libgles2")

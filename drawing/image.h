@@ -45,9 +45,14 @@ void DecodeRows(std::span<const std::uint8_t> buffer, const ImageHeader& h, RowF
                 int count, std::span<std::uint8_t> out, std::size_t stride);
 
 // The ways of decoding rows: by tables of spread bytes (any processor), 16 pixels at a time
-// with SSE2, or 32 and more with AVX2. DecodeRow and DecodeRows take the widest this
-// processor runs; every path gives the same colours.
-enum class DecodePath { Tables, Sse2, Avx2 };
+// with SSE2, 32 and more with AVX2, 64 an instruction with AVX-512 VBMI's vpmultishiftqb,
+// and four planes by GFNI's affine transform (with VBMI's byte permutes; the other families
+// there as the VBMI path). DecodeRow and DecodeRows take the widest this processor runs;
+// every path gives the same colours.
+enum class DecodePath { Tables, Sse2, Avx2, Avx512Vbmi, Gfni };
+inline constexpr DecodePath kDecodePaths[] = {DecodePath::Tables, DecodePath::Sse2,
+                                              DecodePath::Avx2, DecodePath::Avx512Vbmi,
+                                              DecodePath::Gfni}; // narrowest first
 std::vector<DecodePath> DecodePaths(); // those this build and processor run, widest last
 const char* DecodePathName(DecodePath p);
 // DecodeRows by the given path; std::invalid_argument for one not in DecodePaths().

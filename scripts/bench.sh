@@ -4,6 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir="$root/build-bench"
+"$root/scripts/deps.sh" build test bench >&2
 cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCURVEVIEW_BENCH=ON -DBUILD_TESTING=OFF \
   >/dev/null
 cmake --build "$dir" -j "$(nproc)" >&2
@@ -17,18 +18,46 @@ export CURVEVIEW_BENCH_TMP="$work"
 
 cores=$(nproc)
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
-echo "== $cores cores ($cpu)" >&2
+# Every figure on one core (the last, unless CURVEVIEW_BENCH_CORE says), each side run in
+# turn (A B A B ...), and printed as the median and the range of the runs.
+export CURVEVIEW_BENCH_CORE=${CURVEVIEW_BENCH_CORE:-$((cores - 1))}
+rounds=${CURVEVIEW_BENCH_ROUNDS:-10}
+# shellcheck source=../bench/stats.sh
+source "$root/bench/stats.sh"
+echo "== $cores cores ($cpu); pinned to core $CURVEVIEW_BENCH_CORE; $rounds rounds" >&2
 
-echo "== Google Benchmark: PutImage, memcpy, start-up, display" >&2
-"$bin/curveview-bench" --benchmark_out="$work/gbench.csv" --benchmark_out_format=csv >&2
-# memcpy at its best: glibc's rep movsb is several times slower than its vector loop for
-# frames of 100-300 KB on some processors, so the anchor is the faster of the two.
-GLIBC_TUNABLES=glibc.cpu.x86_rep_movsb_threshold=0x40000000 "$bin/curveview-bench" \
-  --benchmark_filter='^Memcpy/' --benchmark_out="$work/memcpy.csv" --benchmark_out_format=csv >&2
+# A Google Benchmark CSV's real times in microseconds, "name us" a line (repetitions too).
+gb_us() {
+  awk -F, 'NR > 1 && $1 ~ /^"/ && $1 !~ /_(mean|median|stddev|cv)"$/ {
+    n = $1; gsub(/"/, "", n); u = $5; gsub(/"/, "", u)
+    f = (u == "ns") ? 0.001 : (u == "us") ? 1 : (u == "ms") ? 1000 : 1000000
+    printf "%s %.4f\n", n, $3 * f }' "$@"
+}
 
-echo "== the viewer in a pseudo-terminal" >&2
-"$bin/curveview-bench-pty" --runs 10 "$bin/curveview" | tee "$work/pty.txt" >&2
-(cd "$work" && "$bin/curveview-bench-pty" --runs 1 /usr/bin/time -v -o "$work/time.txt" \
+echo "== Google Benchmark: PutImage beside memcpy, $rounds rounds in turn" >&2
+mkdir -p "$work/put"
+for ((r = 0; r < rounds; r++)); do
+  pinned "$bin/curveview-bench" --benchmark_filter='^PutImage/' --benchmark_min_time=0.1 \
+    --benchmark_format=csv 2>/dev/null | gb_us >>"$work/put/putimage.txt"
+  pinned "$bin/curveview-bench" --benchmark_filter='^Memcpy/' --benchmark_min_time=0.1 \
+    --benchmark_format=csv 2>/dev/null | gb_us >"$work/put/m1.txt"
+  # memcpy at its best: glibc's rep movsb is several times slower than its vector loop for
+  # frames of 100-300 KB on some processors, so the anchor is the faster of the two.
+  GLIBC_TUNABLES=glibc.cpu.x86_rep_movsb_threshold=0x40000000 pinned "$bin/curveview-bench" \
+    --benchmark_filter='^Memcpy/' --benchmark_min_time=0.1 --benchmark_format=csv 2>/dev/null |
+    gb_us >"$work/put/m2.txt"
+  paste "$work/put/m1.txt" "$work/put/m2.txt" |
+    awk '{ print $1, ($2 < $4) ? $2 : $4 }' >>"$work/put/memcpy.txt"
+done
+echo "== Google Benchmark: start-up, display, the decoder by each path (repetitions)" >&2
+pinned "$bin/curveview-bench" --benchmark_filter='^(Startup|Display|Decode)' \
+  --benchmark_repetitions="$rounds" --benchmark_enable_random_interleaving=true \
+  --benchmark_out="$work/gbench.csv" --benchmark_out_format=csv >&2
+gb_us "$work/gbench.csv" >"$work/gbench.txt"
+
+echo "== the viewer in a pseudo-terminal, less in turn" >&2
+pinned "$bin/curveview-bench-pty" --runs "$rounds" "$bin/curveview" | tee "$work/pty.txt" >&2
+(cd "$work" && pinned "$bin/curveview-bench-pty" --runs 1 /usr/bin/time -v -o "$work/time.txt" \
   "$bin/curveview" >/dev/null)
 
 echo "== the export tool beside ImageMagick" >&2
@@ -39,120 +68,138 @@ rm -rf "$work/export"
 if [[ -x "$bin/curveview-bench-terminal" ]]; then
   echo "== terminal images" >&2
   mkdir -p "$work/terminal"
-  "$bin/curveview-bench-terminal" "$work/terminal" | tee "$work/terminal.txt" >&2
+  pinned "$bin/curveview-bench-terminal" "$work/terminal" | tee "$work/terminal.txt" >&2
 fi
 
 echo "== the first conic listing of a fresh process beside ls -f" >&2
-# Both sides a new process each run, timed from outside, output to /dev/null, the page
-# cache warm (two untimed runs of each first); the median of 11.
-listing() { # FILES: prints "us_ours us_ls rss_kb_ours rss_kb_ls"
-  local dir="$work/L$1" ours=() ls=() i s e
+# Both sides a new process each run, in turn, timed from outside, output to /dev/null, the
+# page cache warm (two untimed runs of each first); 11 runs each.
+listing() { # FILES: prints "name value" lines with the prefix l<FILES>_
+  local dir="$work/L$1" i s e p="l$1"
   mkdir -p "$dir"
   "$bin/curveview-bench-first-listing" make "$dir" "$1"
   [[ $("$bin/curveview-bench-first-listing" count "$dir") == $(( ($1 + 99) / 100 )) ]] ||
     { echo "bench: the conic patterns did not find every conic" >&2; exit 1; }
   for i in 1 2; do
-    "$bin/curveview-bench-first-listing" "$dir" >/dev/null
-    ls -f "$dir" >/dev/null
+    pinned "$bin/curveview-bench-first-listing" "$dir" >/dev/null
+    pinned ls -f "$dir" >/dev/null
   done
+  : >"$work/$p.ours"; : >"$work/$p.ls"
   for i in $(seq 11); do
-    s=$(date +%s%N); "$bin/curveview-bench-first-listing" "$dir" >/dev/null; e=$(date +%s%N)
-    ours+=($(( (e - s) / 1000 )))
-    s=$(date +%s%N); ls -f "$dir" >/dev/null; e=$(date +%s%N)
-    ls+=($(( (e - s) / 1000 )))
+    s=$(date +%s%N); pinned "$bin/curveview-bench-first-listing" "$dir" >/dev/null; e=$(date +%s%N)
+    echo $(( (e - s) / 1000 )) >>"$work/$p.ours"
+    s=$(date +%s%N); pinned ls -f "$dir" >/dev/null; e=$(date +%s%N)
+    echo $(( (e - s) / 1000 )) >>"$work/$p.ls"
   done
-  /usr/bin/time -f '%M' -o "$work/listing_rss.txt" "$bin/curveview-bench-first-listing" "$dir" \
-    >/dev/null
-  /usr/bin/time -f '%M' -o "$work/ls_rss.txt" ls -f "$dir" >/dev/null
-  printf '%s %s %s %s\n' "$(printf '%s\n' "${ours[@]}" | sort -n | sed -n 6p)" \
-    "$(printf '%s\n' "${ls[@]}" | sort -n | sed -n 6p)" "$(cat "$work/listing_rss.txt")" \
-    "$(cat "$work/ls_rss.txt")"
+  pinned /usr/bin/time -f '%M' -o "$work/listing_rss.txt" "$bin/curveview-bench-first-listing" \
+    "$dir" >/dev/null
+  pinned /usr/bin/time -f '%M' -o "$work/ls_rss.txt" ls -f "$dir" >/dev/null
+  echo "${p}_ours_us $(spread <"$work/$p.ours")"
+  echo "${p}_ls_us $(spread <"$work/$p.ls")"
+  echo "${p}_ratio $(ratios "$work/$p.ours" "$work/$p.ls" | spread)"
+  echo "${p}_ours_rss_kb $(cat "$work/listing_rss.txt")"
+  echo "${p}_ls_rss_kb $(cat "$work/ls_rss.txt")"
   rm -rf "$dir"
 }
-read -r l100k_ours l100k_ls l100k_rss l100k_lsrss < <(listing 100000)
+listing 100000 | tee "$work/listing.txt" >&2
 if [[ "${CURVEVIEW_BENCH_QUICK:-}" != 1 ]]; then
-  read -r l1m_ours l1m_ls l1m_rss l1m_lsrss < <(listing 1000000)
-else
-  l1m_ours="" l1m_ls="" l1m_rss="" l1m_lsrss=""
+  listing 1000000 | tee -a "$work/listing.txt" >&2
 fi
-printf 'first_listing_100000_us %s\nls_f_100000_us %s\nfirst_listing_1000000_us %s\nls_f_1000000_us %s\nfirst_listing_1000000_rss_kb %s\nls_f_1000000_rss_kb %s\n' \
-  "$l100k_ours" "$l100k_ls" "$l1m_ours" "$l1m_ls" "$l1m_rss" "$l1m_lsrss" | tee "$work/listing.txt" >&2
 
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   echo "== the window under Xvfb (bench/window.sh)" >&2
-  "$root/bench/window.sh" "$bin" | tee "$work/window.txt" >&2 || echo "bench/window.sh failed" >&2
+  pinned "$root/bench/window.sh" "$bin" | tee "$work/window.txt" >&2 ||
+    echo "bench/window.sh failed" >&2
 fi
 
-# The figures, from the files above; "-" where a benchmark did not give one.
-val() { awk -v k="$1" '$1 == k { v = $2 } END { print (v == "") ? "-" : v }' "$2" 2>/dev/null || echo -; }
-# A Google Benchmark's real time in microseconds, by its name.
-gb() {
-  awk -F, -v n="\"$1\"" '$1 == n {
-    t = $3; u = $5; gsub(/"/, "", u)
-    f = (u == "ns") ? 0.001 : (u == "us") ? 1 : (u == "ms") ? 1000 : 1000000
-    printf "%.1f", t * f }' "${2:-$work/gbench.csv}"
+# The figures, from the files above; "-" where a benchmark did not give one. A figure is
+# "median (min-max)" of its runs; a ratio is the median (and range) of the ratios of the
+# runs made in turn.
+val() { awk -v k="$1" '$1 == k { $1 = ""; v = substr($0, 2) } END { print (v == "") ? "-" : v }' "$2" 2>/dev/null || echo -; }
+fig() { # "MEDIAN MIN MAX" [DIVISOR] [FORMAT]: "median (min-max)"
+  awk -v d="${2:-1}" -v f="${3:-%.4g}" '{ if ($1 == "-" || $1 == "") { print "-"; exit }
+    printf f " (" f "-" f ")\n", $1 / d, $2 / d, $3 / d }' <<<"$1"
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a != "-" && b != "-" && b > 0) printf "%.2f", a / b; else print "-" }'; }
-lesser() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == "" || a + 0 < b + 0) print a; else print b }'; }
+# One benchmark's runs in a "name us" file, as "MEDIAN MIN MAX".
+runs_of() { awk -v n="$1" '$1 == n { print $2 }' "$2" | spread; }
 rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")
 
 echo
-echo "Figures of one run: $cores cores ($cpu), Release build. Warm: the files in the page"
-echo "cache on both sides; every anchor at its best options, in the same run."
-printf '%-64s %22s  %-26s %s\n' "Figure" "Value" "Fair anchor = ratio" "Aim"
-row() { printf '%-64s %22s  %-26s %s\n' "$1" "$2" "$3" "$4"; }
-row "Start-up to first menu, headless (us)" "$(gb Startup/headless_to_first_menu)" "" ""
+echo "Figures of one run: $cores cores ($cpu), Release build, pinned to one core. Each"
+echo "figure: median (min-max) of its runs; each ratio: median (min-max) of the ratios of"
+echo "runs made in turn (ours, the anchor, ours, ...). Warm: the files in the page cache."
+printf '%-60s %-30s  %-40s %s\n' "Figure" "Value" "Fair anchor = ratio" "Aim"
+row() { printf '%-60s %-30s  %-40s %s\n' "$1" "$2" "$3" "$4"; }
+g="$work/gbench.txt"
+row "Start-up to first menu, headless (us)" "$(fig "$(runs_of Startup/headless_to_first_menu "$g")")" "" ""
 t="$work/pty.txt"
-lessline="less $(val less_start_to_text_ms "$t")"
-row "Terminal: process start to directory prompt (ms)" "$(val start_to_prompt_ms "$t")" \
-  "$lessline = $(ratio "$(val start_to_prompt_ms "$t")" "$(val less_start_to_text_ms "$t")")" ""
+lessline="less $(fig "$(val less_start_to_text_ms "$t")")"
+row "Terminal: process start to directory prompt (ms)" "$(fig "$(val start_to_prompt_ms "$t")")" \
+  "$lessline = $(fig "$(val prompt_over_less "$t")" 1 %.2f)" ""
+row "Terminal: start to directory prompt, beside a raw-mode program (ms)" \
+  "$(fig "$(val start_to_prompt_ms "$t")")" \
+  "raw screen $(fig "$(val raw_start_to_text_ms "$t")") = $(fig "$(val prompt_over_raw "$t")" 1 %.2f)" ""
 row "Terminal: start to first prompt, terminal never answers (ms)" \
-  "$(val start_to_prompt_silent_ms "$t")" \
-  "$lessline = $(ratio "$(val start_to_prompt_silent_ms "$t")" "$(val less_start_to_text_ms "$t")")" "<= 15"
-row "Terminal: start to first menu (ms)" "$(val start_to_first_menu_ms "$work/pty.txt")" "" "<= 30"
+  "$(fig "$(val start_to_prompt_silent_ms "$t")")" "" "<= 15"
+row "Terminal: start to first menu (ms)" "$(fig "$(val start_to_first_menu_ms "$t")")" "" "<= 30"
 row "Terminal: bytes written for Right / Down / Left" \
-  "$(val arrow_right_bytes "$work/pty.txt") / $(val arrow_down_bytes "$work/pty.txt") / $(val arrow_left_bytes "$work/pty.txt")" "" "<= 200"
+  "$(val arrow_right_bytes "$t") / $(val arrow_down_bytes "$t") / $(val arrow_left_bytes "$t")" "" "<= 200"
 row "Terminal: peak memory, time -v max RSS (KB)" "$rss" "" "<= 6144"
 row "Terminal: peak memory of a whole run, never answered (KB)" \
   "$(val max_rss_kb "$t") / $(val max_rss_silent_kb "$t")" \
-  "less $(val less_max_rss_kb "$t") = $(ratio "$(val max_rss_kb "$t")" "$(val less_max_rss_kb "$t")")" "<= 6144"
-for f in 640x480_1bit_mcga5:1.5 320x200_2bit_cga0:2 640x204_4plane_vga2:2.5; do
+  "less $(val less_max_rss_kb "$t"), raw screen $(val raw_max_rss_kb "$t")" "<= 6144"
+for f in 640x480_1bit_mcga5:1.1 320x200_2bit_cga0:2 640x204_4plane_vga2:2; do
   label=${f%%:*}
-  p=$(gb "PutImage/$label")
-  m=$(lesser "$(gb "Memcpy/$label")" "$(gb "Memcpy/$label" "$work/memcpy.csv")")
-  row "PutImage $label (us), warm caches" "$p" "memcpy $m = $(ratio "$p" "$m")" "<= ${f##*:}"
+  awk -v n="PutImage/$label" '$1 == n { print $2 }' "$work/put/putimage.txt" >"$work/put/a"
+  awk -v n="Memcpy/$label" '$1 == n { print $2 }' "$work/put/memcpy.txt" >"$work/put/b"
+  row "PutImage $label (us), warm caches" "$(fig "$(spread <"$work/put/a")")" \
+    "memcpy $(fig "$(spread <"$work/put/b")") = $(fig "$(ratios "$work/put/a" "$work/put/b" | spread)" 1 %.2f)" \
+    "<= ${f##*:}"
 done
 e="$work/export.txt"
-row "Export: 200 drawings, one curveview-png call (ms)" "$(val export_tool_ms "$e")" \
-  "mogrify $(val mogrify_fastest_set "$e") $(val "mogrify_$(val mogrify_fastest_set "$e")_ms" "$e") = $(val export_ratio_to_fastest_mogrify "$e")" "<= 0.25"
-for set in default fastest smallest; do
-  row "Export: beside mogrify, $set options (ms; bytes ours / theirs)" \
-    "$(val export_tool_bytes "$e") / $(val "mogrify_${set}_bytes" "$e")" \
-    "$(val "mogrify_${set}_ms" "$e") = $(val "export_ratio_to_mogrify_$set" "$e")" "files no larger"
+row "Export: 200 drawings, one call, into a new folder (ms)" "$(fig "$(val ours_fresh_ms "$e")")" \
+  "mogrify, fastest $(fig "$(val im_fastest_fresh_ms "$e")") = $(fig "$(val ratio_fresh "$e")" 1 %.3f)" "<= 0.25"
+row "Export: 200 drawings, one call, over existing files (ms)" "$(fig "$(val ours_over_ms "$e")")" \
+  "mogrify, fastest $(fig "$(val im_fastest_over_ms "$e")") = $(fig "$(val ratio_over "$e")" 1 %.3f)" "<= 0.25"
+row "Export: what each side reads (bytes)" "drawings $(val drawing_bytes "$e")" \
+  "PPM pictures $(val ppm_bytes "$e")" ""
+row "Export: bytes written" "$(val ours_bytes "$e")" \
+  "optipng -o2 of the PPM pictures $(val optipng_bytes "$e") = $(val bytes_over_optipng "$e")" "<= 1"
+row "Export: optipng -o2 over our files (bytes)" "$(val optipng_over_ours_bytes "$e")" "" ""
+for set in fastest default smallest; do
+  row "Export: beside mogrify, $set options (ms; its bytes)" "$(val "im_${set}_bytes" "$e") bytes" \
+    "$(fig "$(val "im_${set}_fresh_ms" "$e")") = $(fig "$(val "ratio_$set" "$e")" 1 %.3f)" ""
 done
-row "Export: one process a picture (ms per picture)" "$(val export_tool_ms_per_picture "$e")" \
-  "convert $(val convert_ms_per_picture "$e") = $(val export_ratio_per_picture "$e")" ""
+row "Export: one process a picture (ms a picture)" "$(fig "$(val ours_per_picture_ms "$e")" 1 %.2f)" \
+  "convert $(fig "$(val convert_per_picture_ms "$e")" 1 %.2f) = $(fig "$(val ratio_per_picture "$e")" 1 %.3f)" ""
 for f in 640x480_1bit_mcga5 320x200_2bit_cga0 640x204_4plane_vga2; do
-  row "Display $f (us), after another driver" \
-    "$(gb "Display/$f/manual_time") / $(gb "DisplayAfterOtherDriver/$f/manual_time")" "" "< 2000"
+  row "Display $f (us) / after another driver" \
+    "$(fig "$(runs_of "Display/$f/manual_time" "$g")") / $(fig "$(runs_of "DisplayAfterOtherDriver/$f/manual_time" "$g")")" "" "< 2000"
 done
 l="$work/listing.txt"
-row "First conic listing of 100,000 files, fresh process (ms)" \
-  "$(ratio "$(val first_listing_100000_us "$l")" 1000)" \
-  "ls -f $(ratio "$(val ls_f_100000_us "$l")" 1000) = $(ratio "$(val first_listing_100000_us "$l")" "$(val ls_f_100000_us "$l")")" "<= 0.8"
-row "First conic listing of 1,000,000 files, fresh process (ms)" \
-  "$(ratio "$(val first_listing_1000000_us "$l")" 1000)" \
-  "ls -f $(ratio "$(val ls_f_1000000_us "$l")" 1000) = $(ratio "$(val first_listing_1000000_us "$l")" "$(val ls_f_1000000_us "$l")")" ""
-row "Peak memory while listing 1,000,000 files (KB)" "$(val first_listing_1000000_rss_kb "$l")" \
-  "ls -f $(val ls_f_1000000_rss_kb "$l")" "<= 15360"
+for n in 100000 1000000; do
+  row "First conic listing of $n files, fresh process (ms)" "$(fig "$(val "l${n}_ours_us" "$l")" 1000)" \
+    "ls -f $(fig "$(val "l${n}_ls_us" "$l")" 1000) = $(fig "$(val "l${n}_ratio" "$l")" 1 %.2f)" \
+    "$([[ $n == 100000 ]] && echo '<= 0.8')"
+done
+row "Peak memory while listing 1,000,000 files (KB)" "$(val l1000000_ours_rss_kb "$l")" \
+  "ls -f $(val l1000000_ls_rss_kb "$l")" "<= 15360"
 if [[ -f "$work/terminal.txt" ]]; then
-  awk '$1 == "640x480" { print $2, $3, $4, $5, $6 }' "$work/terminal.txt" |
-    while read -r format bytes ours cbytes cms; do
-      row "Terminal image 640 x 480 $format, encode (ms)" "$ours" \
-        "libchafa $cms = $(ratio "$ours" "$cms")" "(both in one process, warm)"
+  awk '$1 == "640x480" { print $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13 }' "$work/terminal.txt" |
+    while read -r format bytes o1 o2 o3 cbytes c1 c2 c3 rm rl rh; do
+      row "Terminal image 640 x 480 $format, encode (ms)" "$(fig "$o1 $o2 $o3" 1 %.2f)" \
+        "libchafa $(fig "$c1 $c2 $c3" 1 %.2f) = $(fig "$rm $rl $rh" 1 %.2f)" "(one process, in turn)"
       row "Terminal image 640 x 480 $format (bytes)" "$bytes" "libchafa $cbytes" "fewer than chafa"
     done
 fi
+echo "Decoder alone, by each path (us, 640 x 480 one bit / 320 x 200 two bits / 640 x 204 four planes):"
+for p in tables SSE2 AVX2 AVX-512_VBMI GFNI; do
+  d=""
+  for f in 640x480_1bit_mcga5 320x200_2bit_cga0 640x204_4plane_vga2; do
+    d+="$(fig "$(runs_of "Decode/$f/$p" "$g")") / "
+  done
+  [[ "$d" == *[0-9]* ]] && printf '  %-14s %s\n' "$p" "${d% / }" || printf '  %-14s %s\n' "$p" "not on this processor"
+done
 if [[ -f "$work/window.txt" ]]; then
   echo "Window (bench/window.sh, Xvfb):"
   sed 's/^/  /' "$work/window.txt"

@@ -364,7 +364,7 @@ void Export(const Options& o, const std::string& file, std::span<const std::uint
     std::vector<std::uint8_t> png;
     if (o.raw) {
         png = render::EncodePalettePng(rendered->indices, rendered->width, rendered->height,
-                                       rendered->palette);
+                                       rendered->palette, render::Effort::Small);
     } else {
         // Each pixel as tall as the mode's screen showed it, so a circle stays round.
         const int shownHeight =
@@ -448,7 +448,8 @@ int Thumbnail(const Options& o) {
         tools::Resample(screen->pixels.data(), size.width, size.height,
                         static_cast<std::size_t>(screen->width), indices.data(), w, h,
                         static_cast<std::size_t>(w), same);
-        WriteThumbnail(target, render::EncodePalettePng(indices, w, h, size.palette));
+        WriteThumbnail(target, render::EncodePalettePng(indices, w, h, size.palette,
+                                                        render::Effort::Small));
     } catch (const Failure& f) {
         Report(in.file, f.reason);
         return 1;

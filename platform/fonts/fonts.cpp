@@ -9,6 +9,10 @@ extern "C" {
 #include <hersheyfont.h>
 }
 
+#if !defined(__EMSCRIPTEN__)
+#include "platform/machine/libraries.h"
+#endif
+
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
@@ -16,6 +20,57 @@ extern "C" {
 namespace fonts {
 
 namespace {
+
+// zlib (for the console fonts, gzip files) and the Hershey font library, loaded when the
+// first font is: a run that draws no text in graphics never maps them. The page links
+// both into itself.
+struct Zlib {
+    decltype(&gzopen) open;
+    decltype(&gzread) read;
+    decltype(&gzclose_r) close;
+};
+struct Hershey {
+    decltype(&hershey_font_load) load;
+    decltype(&hershey_font_glyph) glyph;
+    decltype(&hershey_font_free) free;
+};
+
+#if defined(__EMSCRIPTEN__)
+const Zlib& TheZlib() {
+    static const Zlib z{gzopen, gzread, gzclose_r};
+    return z;
+}
+const Hershey& TheHershey() {
+    static const Hershey h{hershey_font_load, hershey_font_glyph, hershey_font_free};
+    return h;
+}
+#else
+const Zlib& TheZlib() {
+    static const Zlib z = [] {
+        Zlib l{};
+        void* lib = pc::OpenLibrary("libz.so.1");
+        if (!lib || !pc::FindFunction(lib, "gzopen", l.open) ||
+            !pc::FindFunction(lib, "gzread", l.read) || !pc::FindFunction(lib, "gzclose_r", l.close))
+            l.open = nullptr;
+        return l;
+    }();
+    if (!z.open) throw std::runtime_error("cannot load libz.so.1 to read the console fonts");
+    return z;
+}
+const Hershey& TheHershey() {
+    static const Hershey h = [] {
+        Hershey l{};
+        void* lib = pc::OpenLibrary("libhersheyfont.so.0");
+        if (!lib || !pc::FindFunction(lib, "hershey_font_load", l.load) ||
+            !pc::FindFunction(lib, "hershey_font_glyph", l.glyph) ||
+            !pc::FindFunction(lib, "hershey_font_free", l.free))
+            l.load = nullptr;
+        return l;
+    }();
+    if (!h.load) throw std::runtime_error("cannot load libhersheyfont.so.0");
+    return h;
+}
+#endif
 
 constexpr const char* kFontDir = "/usr/share/consolefonts/";
 
@@ -164,12 +219,13 @@ PsfFont ParsePsf(std::span<const std::uint8_t> d, const std::string& what) {
 PsfFont LoadPsfFile(const std::string& path) {
     // gzread passes plain files through unchanged, so both forms load. gzclose_r, not
     // gzclose, which would link in the whole of deflate for a file only read.
-    std::unique_ptr<gzFile_s, int (*)(gzFile)> gz(gzopen(path.c_str(), "rb"), gzclose_r);
+    const Zlib& z = TheZlib();
+    std::unique_ptr<gzFile_s, int (*)(gzFile)> gz(z.open(path.c_str(), "rb"), z.close);
     if (!gz) throw std::runtime_error("cannot open font file " + path);
     std::vector<std::uint8_t> data;
     std::uint8_t buf[16384];
     for (;;) {
-        const int n = gzread(gz.get(), buf, sizeof buf);
+        const int n = z.read(gz.get(), buf, sizeof buf);
         if (n < 0) throw std::runtime_error("cannot read font file " + path);
         if (n == 0) break;
         data.insert(data.end(), buf, buf + n);
@@ -245,8 +301,9 @@ BitmapFont LoadMonochromeTextFont() {
 }
 
 StrokeFont LoadTriplex() {
-    std::unique_ptr<hershey_font, void (*)(hershey_font*)> hf(hershey_font_load("rowmant"),
-                                                              hershey_font_free);
+    const Hershey& hershey = TheHershey();
+    std::unique_ptr<hershey_font, void (*)(hershey_font*)> hf(hershey.load("rowmant"),
+                                                              hershey.free);
     if (!hf) throw std::runtime_error("cannot load Hershey font rowmant (rowmant.jhf)");
     StrokeFont font;
     // rowmant: capitals reach 21 units above the baseline, descenders 7 below.
@@ -254,7 +311,7 @@ StrokeFont LoadTriplex() {
     font.baseline = 0;
     font.bottom = 7;
     for (int c = 32; c < 127; ++c) {
-        const hershey_glyph* g = hershey_font_glyph(hf.get(), static_cast<unsigned char>(c));
+        const hershey_glyph* g = hershey.glyph(hf.get(), static_cast<unsigned char>(c));
         StrokeGlyph& out = font.glyphs[static_cast<std::size_t>(c)];
         if (!g) continue;
         int minX = 0, maxX = 0;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -175,21 +178,25 @@ TEST(ImageDecode, FourPlaneFullWidthRow) {
     EXPECT_EQ(drawing::PixelAt(b, h, RowFamily::FourPlane, 639, 0), 0);
 }
 
-// Every decoding path this processor runs, forced in turn, against the pixel reader on random
-// rows of every family, at widths around each path's steps (8, 16, 32, 64 and 256 pixels)
-// and whole screens; rows decoded together land at their stride, and nothing is written
-// between them or past the last.
-TEST(ImageDecode, EveryPathGivesThePixelReadersColours) {
+// Each decoding path, forced, against the pixel reader on random rows of every family, at
+// widths around each path's steps (8, 16, 32, 64, 128 and 256 pixels) and whole screens;
+// rows decoded together land at their stride, and nothing is written between them or past
+// the last. A path this processor lacks is skipped, by name.
+class EveryPath : public ::testing::TestWithParam<drawing::DecodePath> {};
+
+TEST_P(EveryPath, GivesThePixelReadersColours) {
+    const drawing::DecodePath p = GetParam();
     const auto paths = drawing::DecodePaths();
     ASSERT_FALSE(paths.empty());
     EXPECT_EQ(paths.front(), drawing::DecodePath::Tables);
-    const int widths[] = {1,   2,   3,   4,   5,   7,   8,   9,   15,  16,  17,   31,
-                          32,  33,  63,  64,  65,  127, 128, 129, 255, 256, 257,  263,
+    if (std::find(paths.begin(), paths.end(), p) == paths.end())
+        GTEST_SKIP() << "this processor lacks the " << drawing::DecodePathName(p) << " path";
+    const int widths[] = {1,   2,   3,   4,   5,   7,   8,   9,   15,  16,  17,   31,  32,
+                          33,  63,  64,  65,  127, 128, 129, 135, 136, 255, 256,  257, 263,
                           320, 511, 512, 513, 639, 640, 641, 720, 767, 768, 1000, 2056};
     std::uint32_t seed = 12345;
     const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
     constexpr int kRows = 3;
-    constexpr std::size_t kGuard = 40; // bytes after each row that must stay untouched
     for (const RowFamily f : {RowFamily::TwoBit, RowFamily::OneBit, RowFamily::FourPlane}) {
         for (const int w : widths) {
             const std::size_t b = drawing::BytesPerRow(f, w);
@@ -198,8 +205,9 @@ TEST(ImageDecode, EveryPathGivesThePixelReadersColours) {
                 byte = static_cast<std::uint8_t>(next() >> 24);
             const Bytes buffer = Buffer(w - 1, kRows - 1, pixelBytes);
             const auto h = Header(buffer, f);
-            const std::size_t stride = static_cast<std::size_t>(w) + kGuard;
-            for (const drawing::DecodePath p : paths) {
+            // Guards of 40 bytes, and of one (each row's start at another alignment).
+            for (const std::size_t guard : {std::size_t{40}, std::size_t{1}}) {
+                const std::size_t stride = static_cast<std::size_t>(w) + guard;
                 Bytes out(kRows * stride, 0xAB);
                 drawing::DecodeRowsWith(p, buffer, h, f, 0, kRows, out, stride);
                 for (int r = 0; r < kRows; ++r) {
@@ -211,7 +219,7 @@ TEST(ImageDecode, EveryPathGivesThePixelReadersColours) {
                         << drawing::DecodePathName(p) << ", " << drawing::FamilyName(f)
                         << ", W = " << w << ", row " << r;
                     ASSERT_EQ(Bytes(row + w, row + static_cast<std::ptrdiff_t>(stride)),
-                              Bytes(kGuard, 0xAB))
+                              Bytes(guard, 0xAB))
                         << drawing::DecodePathName(p) << " wrote past the row, "
                         << drawing::FamilyName(f) << ", W = " << w;
                     // DecodeRow, one row alone, takes the widest path.
@@ -225,6 +233,13 @@ TEST(ImageDecode, EveryPathGivesThePixelReadersColours) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ImageDecode, EveryPath, ::testing::ValuesIn(drawing::kDecodePaths),
+                         [](const ::testing::TestParamInfo<drawing::DecodePath>& param) {
+                             std::string name = drawing::DecodePathName(param.param);
+                             std::erase_if(name, [](char c) { return !std::isalnum(c); });
+                             return name;
+                         });
 
 // Rows asked for outside the image or beyond a short buffer come out as colour 0, the rows
 // between them decoded; an output too small for the rows is refused.

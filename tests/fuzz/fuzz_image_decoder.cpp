@@ -1,10 +1,12 @@
 // The image buffer decoder on any bytes, in all three row families: the header is read as
 // the layout says, only complete rows are decoded, nothing outside the image gives a colour,
-// and decoding then encoding again gives back every data bit of the buffer.
+// every decoding path the processor runs gives the pixel reader's colours, and decoding then
+// encoding again gives back every data bit of the buffer.
 #include "drawing/image.h"
 #include "fuzz_input.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -63,6 +65,28 @@ void CheckFamily(std::span<const std::uint8_t> buffer, RowFamily f) {
             pixels[static_cast<std::size_t>(r) * w + c] = v;
         }
     if (rows == 0) return;
+
+    // Every decoding path this processor runs gives the pixel reader's colours, rows laid at
+    // an odd stride (so the wide paths' stores meet every alignment) and nothing written
+    // between or after them.
+    constexpr std::size_t kGap = 3;
+    constexpr std::uint8_t kUntouched = 0xA5;
+    const std::size_t stride = static_cast<std::size_t>(w) + kGap;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(rows) * stride);
+    for (const drawing::DecodePath path : drawing::DecodePaths()) {
+        std::fill(out.begin(), out.end(), kUntouched);
+        drawing::DecodeRowsWith(path, buffer, *header, f, 0, rows, out, stride);
+        for (int r = 0; r < rows; ++r) {
+            const std::uint8_t* got = out.data() + static_cast<std::size_t>(r) * stride;
+            const std::uint8_t* want = pixels.data() + static_cast<std::size_t>(r) * w;
+            if (std::memcmp(got, want, static_cast<std::size_t>(w)) != 0)
+                for (int c = 0; c < w; ++c)
+                    Check(got[c] == want[c], drawing::DecodePathName(path), r, c);
+            for (std::size_t k = 0; k < kGap; ++k)
+                Check(got[w + k] == kUntouched, "a decoding path wrote past the row", r,
+                      static_cast<long long>(k));
+        }
+    }
 
     // Re-encoding the complete rows gives the buffer's bytes with every bit that belongs to no
     // pixel (the padding of a row's last byte) cleared; an image of all ones marks the data bits.
