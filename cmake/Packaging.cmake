@@ -92,8 +92,37 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # loads only when it draws symbol art, and libdeflate, zlib and libhersheyfont, which
 # the viewer loads when it first writes a picture or draws text in graphics.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "hershey-fonts-data, console-data, libchafa0, libdeflate0, libhersheyfont0, zlib1g")
+# The packages of those loaded libraries are asked of dpkg by the library's name, since
+# a release may rename them (trixie's libchafa0t64); the name in bookworm where dpkg
+# knows none (a build outside Debian).
+function(curveview_package_of soname fallback out)
+  set(found "")
+  find_program(DPKG_QUERY dpkg-query)
+  if(DPKG_QUERY)
+    foreach(pattern "*/lib/${CMAKE_LIBRARY_ARCHITECTURE}/${soname}" "*/lib/${soname}")
+      execute_process(COMMAND ${DPKG_QUERY} -S "${pattern}" OUTPUT_VARIABLE owners
+        RESULT_VARIABLE rc ERROR_QUIET)
+      if(rc EQUAL 0 AND owners MATCHES "^([^:, \n]+)")
+        set(found "${CMAKE_MATCH_1}")
+        break()
+      endif()
+    endforeach()
+  endif()
+  if(NOT found)
+    set(found "${fallback}")
+  endif()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+set(loaded "")
+foreach(pair libchafa.so.0=libchafa0 libdeflate.so.0=libdeflate0
+        libhersheyfont.so.0=libhersheyfont0 libz.so.1=zlib1g)
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 soname)
+  list(GET pair 1 fallback)
+  curveview_package_of(${soname} ${fallback} package)
+  string(APPEND loaded ", ${package}")
+endforeach()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "hershey-fonts-data, console-data${loaded}")
 # Under Wayland the window's pixels go through OpenGL ES (libEGL and libGLESv2, loaded
 # by SDL at run time), and its title bar is drawn by a libdecor plugin.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo | libdecor-0-plugin-1, libegl1, libgles2")

@@ -64,6 +64,12 @@ for so in $sonames; do
   pkg=$(owner "$so") || fail "no package holds $so"
   has_dep "$pkg" || fail "Depends lacks $pkg (for $so): $depends"
 done
+# The libraries loaded at run time, which no NEEDED entry names: their packages by this
+# release's names (trixie renamed libchafa0 to libchafa0t64).
+for so in libchafa.so.0 libdeflate.so.0 libhersheyfont.so.0 libz.so.1; do
+  pkg=$(owner "$so") || fail "no package holds $so"
+  has_dep "$pkg" || fail "Depends lacks $pkg (loaded: $so): $depends"
+done
 
 # Exactly the programs, the window's module, their compressed manual pages, the copyright and changelog,
 # the desktop entry with every icon of data/icons/, the MIME type and the thumbnailer.
