@@ -116,9 +116,8 @@ std::vector<int> SignalWatch::Take() {
 
 void SignalWatch::SetFaultBytes(std::string_view bytes) {
     g_faultLength = 0;
-    if (bytes.size() > g_faultBytes.size()) return;
-    // An empty view may hold no pointer at all, which memcpy must not be given.
-    if (!bytes.empty()) std::memcpy(g_faultBytes.data(), bytes.data(), bytes.size());
+    if (bytes.empty() || bytes.size() > g_faultBytes.size()) return;
+    std::memcpy(g_faultBytes.data(), bytes.data(), bytes.size());
     g_faultLength = static_cast<sig_atomic_t>(bytes.size());
 }
 
