@@ -17,9 +17,12 @@ namespace hosts {
 // showing the pane's session (display-message's own client fields may be of a
 // terminal showing another session, or empty).
 inline constexpr const char* kTmuxClientFormat = "#{client_termfeatures}";
+// With no terminal attached the client fields are empty: 0 then, to keep the count of
+// words.
 inline constexpr const char* kTmuxPaneFormat =
     "#{allow-passthrough} #{session_attached} #{pane_top} #{pane_left} #{window_width} "
-    "#{window_height} #{client_width} #{client_height} #{status} #{status-position}";
+    "#{window_height} #{?client_width,#{client_width},0} #{?client_height,#{client_height},0} "
+    "#{status} #{status-position}";
 struct TmuxPane {
     bool passthrough = false;
     int clients = 0; // attached to the session

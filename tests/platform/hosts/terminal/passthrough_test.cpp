@@ -123,8 +123,8 @@ TEST(TmuxPassthrough, TheWayOfEachPictureFollowsTmuxAndItsTerminals) {
     using hosts::TmuxWay;
     constexpr const char* kOn = "on 1 0 0 100 39 100 40 on bottom\n";
     constexpr const char* kOff = "off 1 0 0 100 39 100 40 on bottom\n";
-    constexpr const char* kOnDetached = "on 0 0 0 100 39 100 40 on bottom\n";
-    constexpr const char* kOffDetached = "off 0 0 0 100 39 100 40 on bottom\n";
+    constexpr const char* kOnDetached = "on 0 0 0 100 39 0 0 on bottom\n"; // no client sizes
+    constexpr const char* kOffDetached = "off 0 0 0 100 39 0 0 on bottom\n";
     constexpr const char* kOnTwo = "on 2 0 0 100 39 100 40 on bottom\n";
     constexpr const char* kSixel = "bpaste,sixel,title\n";
     constexpr const char* kNone = "bpaste,title\n";
