@@ -143,10 +143,13 @@ TmuxChoice ChooseInTmux(bool tmuxSixel, const std::optional<TmuxPane>& pane, boo
         c.place = PlaceOfPane(*pane);
         if (c.place.known) {
             c.way = TmuxWay::Passthrough;
-        } else {
-            c.why = NoPictures::TmuxPlaceUnknown;
+            return c;
         }
-        return c;
+        // Where tmux draws sixel itself, its own way is the one to tell of.
+        if (!tmuxSixel) {
+            c.why = NoPictures::TmuxPlaceUnknown;
+            return c;
+        }
     }
     if (tmuxSixel) {
         c.why = pane && pane->clientsListed == 0 ? NoPictures::TmuxNoClient

@@ -150,7 +150,7 @@ TEST(TmuxPassthrough, TheWayOfEachPictureFollowsTmuxAndItsTerminals) {
         {"sixel tmux, a terminal without, off", true, offNone.c_str(), false, TmuxWay::Symbols, NoPictures::TmuxClientNoSixel},
         {"sixel tmux, a terminal without, on, outer none", true, onNone.c_str(), false, TmuxWay::Symbols, NoPictures::TmuxClientNoSixel},
         {"sixel tmux, a terminal without, on, outer sixel", true, onNone.c_str(), true, TmuxWay::Passthrough, {}},
-        {"sixel tmux, one of two without", true, twoMixed.c_str(), true, TmuxWay::Symbols, NoPictures::TmuxPlaceUnknown},
+        {"sixel tmux, one of two without", true, twoMixed.c_str(), true, TmuxWay::Symbols, NoPictures::TmuxClientNoSixel},
         {"sixel tmux, one of two without, outer none", true, twoMixed.c_str(), false, TmuxWay::Symbols, NoPictures::TmuxClientNoSixel},
         {"sixel tmux, no answer from tmux", true, nullptr, false, TmuxWay::Symbols, NoPictures::TmuxClientNoSixel},
         // tmux 3.3, or one built without sixel: its terminals' features do not count.
