@@ -20,32 +20,25 @@ viewer="$CURVEVIEW_BIN/curveview"
 menu="per scegliere, <Enter> per confermare, <Esc> per finire"
 prompt="Specifica in quale drive e/o path sono i disegni"
 
-# Where tmux takes sixel pictures the pane holds no text of them: the drawings are
-# told apart only as symbol art.
-sixel=0
-e2e_tmux_has_sixel && sixel=1
-# Waits for a drawing that differs from $1 (the screen before) as symbol art does.
+# Waits for a drawing as symbol art that differs from $1 (the screen before).
 wait_drawing() {
-  local before=${1:-}
+  local before=${1:-} now
   for _ in $(seq 1 100); do
-    e2e_wait_drawing
-    if ((sixel)) || [[ $(e2e_screen) != "$before" ]]; then
+    now=$(e2e_screen)
+    if (($(e2e_symbol_count) >= 150)) && [[ $now != "$before" ]] && ! grep -qF "$menu" <<<"$now"; then
       sleep 0.3 # the whole picture
       return 0
     fi
     sleep 0.1
   done
-  fail "no other drawing came"
+  fail "no drawing came"
 }
-same_drawing() { ((sixel)) || [[ $(e2e_screen) == "$1" ]]; }
 # Starts the viewer from / in a fresh pane with the arguments (shell words).
 start() {
   tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
   E2E_SOCKET="curveview-files-$$-$((++runs))"
   rm -f "$work/rc"
   e2e_start / "$@"
-  # A sixel picture leaves the pane as blank as it is before the viewer starts.
-  if ((sixel)); then sleep 1; fi
 }
 runs=0
 
@@ -77,10 +70,10 @@ e2e_keys Escape
 e2e_exit_code >/dev/null
 start "'$dl/DUE.FIL'"
 wait_drawing
-same_drawing "$first" || fail "DUE.FIL's first drawing is not CUBICA.B92 as in the series"
+[[ $(e2e_screen) == "$first" ]] || fail "DUE.FIL's first drawing is not CUBICA.B92 as in the series"
 e2e_keys Enter
 wait_drawing "$first"
-same_drawing "$second" || fail "DUE.FIL's second drawing is not ELLISSE.C92 as in the series"
+[[ $(e2e_screen) == "$second" ]] || fail "DUE.FIL's second drawing is not ELLISSE.C92 as in the series"
 e2e_keys Enter
 e2e_wait_for "$menu"
 e2e_keys Escape

@@ -111,31 +111,17 @@ e2e_expect_terminal_restored() {
   e2e_wait_for "modes: echo icanon icrnl isig onlcr opost"
 }
 
-# True when this tmux says it shows sixel pictures (tmux 3.4 and later built with them,
-# trixie's): the viewer then sends its drawings as sixel in a pane, and a capture of
-# the pane shows no symbol art. Asked once, of a pane of its own.
-e2e_tmux_has_sixel() {
-  if [[ -z ${E2E_TMUX_SIXEL:-} ]]; then
-    local sock="curveview-da-$$" reply="$E2E_WORK/da-reply"
-    rm -f "$reply"
-    tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
-      "stty raw -echo; printf '\\033[c'; IFS= read -r -s -d c -t 5 r; printf '%s' \"\$r\" >'$reply'"
-    for _ in $(seq 50); do [[ -e $reply ]] && break; sleep 0.1; done
-    tmux -L "$sock" kill-server 2>/dev/null || true
-    E2E_TMUX_SIXEL=no
-    [[ $(cat "$reply" 2>/dev/null) =~ \[\?([0-9]+\;)*4(\;|$) ]] && E2E_TMUX_SIXEL=yes
-  fi
-  [[ $E2E_TMUX_SIXEL == yes ]]
+# The block, box-drawing and braille symbols on the pane: symbol art is made of them.
+e2e_symbol_count() {
+  e2e_screen | { grep -oP '[\x{2500}-\x{254F}\x{2570}-\x{259F}\x{2801}-\x{28FF}]' || true; } | wc -l
 }
 
-# Waits (up to 10 s) for a drawing on the pane: symbol art (at least 150 block, line or
-# braille symbols), or, where tmux takes sixel pictures, a pane with no text left on it.
+# Waits (up to 10 s) for a drawing on the pane as symbol art: at least 150 symbols. A
+# detached test session has no terminal that could show a picture, so symbol art it is
+# on every tmux, one that draws sixel itself too.
 e2e_wait_drawing() {
-  local symbols
   for _ in $(seq 1 100); do
-    symbols=$(e2e_screen | { grep -oP '[\x{2500}-\x{254F}\x{2570}-\x{259F}\x{2801}-\x{28FF}]' || true; } | wc -l)
-    ((symbols >= 150)) && return 0
-    if e2e_tmux_has_sixel && ! e2e_screen | grep -q '[^[:space:]]'; then return 0; fi
+    (($(e2e_symbol_count) >= 150)) && return 0
     sleep 0.1
   done
   fail "${1:-a drawing} is not shown"

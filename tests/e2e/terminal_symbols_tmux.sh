@@ -1,14 +1,11 @@
 #!/usr/bin/env bash
-# A graphics screen in tmux (no image passes through it): symbol art in colours, and
+# A graphics screen in a detached tmux session (no terminal to show a picture, on a tmux
+# that draws sixel itself too): symbol art in colours, and
 # the text screen exactly as before once a key brings it back. In 8 and 256 colours.
 set -euo pipefail
 BIN=${CURVEVIEW_BIN:?}
 command -v tmux >/dev/null || { echo "no tmux: skipped"; exit 0; }
 source "$(dirname "$0")/lib.sh"
-if e2e_tmux_has_sixel; then
-  echo "SKIP: $(tmux -V) says it shows sixel, so the viewer sends its drawings there as sixel pictures: no symbol art to look at"
-  exit 0
-fi
 T=""
 trap '[ -n "$T" ] && $T kill-server 2>/dev/null || true; e2e_cleanup' EXIT
 

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# tmux 3.3 inside xterm -ti vt340 (sixel), the demo in the right-hand pane of a window
+# tmux inside xterm -ti vt340 (sixel), the demo in the right-hand pane of a window
 # split in two. With allow-passthrough on, the outer xterm says through tmux that it
-# has sixel, and the 640 x 480 screen shows as a sixel picture over the pane (right of
-# the left pane, at the top), round, and goes when the text comes back; with it off,
-# or with the session on a second terminal as well (the pane's place on each is not
-# known for sure), the drawing is symbol art and the note at the end says why and what
-# to do, in lines of 80 columns. Screenshots are left in the build folder
-# (terminal_tmux_passthrough_*.png) to look at.
+# has sixel (tmux 3.3), or tmux draws sixel itself on that terminal (3.4 and later
+# built with it), and the 640 x 480 screen shows as a sixel picture over the pane
+# (right of the left pane, at the top), round, and goes when the text comes back. With
+# it off, tmux 3.3 lets nothing through: symbol art, and the note names the option;
+# a tmux that draws sixel shows the picture still. With the session on a second
+# terminal, one without sixel, as well (tmux 3.3: the pane's place on each is not known
+# for sure; later: tmux draws it on the sixel one only), the drawing is symbol art.
+# The note at the end says why and what to do, in lines of 80 columns. Screenshots are
+# left in the build folder (terminal_tmux_passthrough_*.png) to look at.
 SHOTS=terminal_tmux_passthrough
 # shellcheck source=xterm_lib.sh
 source "$(dirname "$0")/xterm_lib.sh"
@@ -60,6 +63,10 @@ end_demo() {
 
 # --- Passthrough on: the picture over the pane.
 start on
+# A tmux that draws sixel itself knows the feature, and finds it in xterm -ti vt340.
+tmux_sixel=0
+$T list-clients -t pt -F '#{client_termfeatures}' | tr , '\n' | grep -qx sixel && tmux_sixel=1
+echo "$(tmux -V): draws sixel itself on this xterm: $tmux_sixel"
 $T send-keys -t pt.1 p
 for _ in $(seq 100); do $T capture-pane -p -t pt.1 | grep -q "immagini: sixel" && break; sleep 0.05; done
 $T capture-pane -p -t pt.1 | grep -q "immagini: sixel" || fail "through tmux: $($T capture-pane -p -t pt.1 | grep immagini)"
@@ -82,16 +89,27 @@ $T capture-pane -p -t pt.1 | grep -q "VOCE NUMERO 6" || fail "the text is not ba
 end_demo
 [ ! -s "$WORK/err" ] || fail "a note after pictures: $(cat "$WORK/err")"
 
-# --- Passthrough off: symbol art, and the note names the option.
+# --- Passthrough off: tmux 3.3 lets nothing through, symbol art, and the note names
+# the option; a tmux that draws sixel shows the picture on this sixel terminal still.
 start off
 $T send-keys -t pt.1 G
 for _ in $(seq 100); do $T capture-pane -p -t pt.1 | grep -q "VOCE NUMERO" || break; sleep 0.05; done
-sleep 0.5
-shot symbols
-[ "$(count symbols "$LIGHTRED")" -eq 0 ] || fail "a sixel picture although tmux lets none through"
-$T send-keys -t pt.1 x
-end_demo
-grep -q "allow-passthrough on" "$WORK/err" || fail "the note does not name the option: $(cat "$WORK/err")"
+if ((tmux_sixel)); then
+    wait_colour tmuxdrawn 100 "$LIGHTRED"
+    read -r w h x y <<<"$(box tmuxdrawn "$LIGHTRED")"
+    echo "drawn by tmux: the circle is $w x $h at $x,$y"
+    [ "$x" -ge "$left" ] && [ "$y" -lt 200 ] || fail "tmux's picture is not at the pane's top left"
+    $T send-keys -t pt.1 x
+    end_demo
+    [ ! -s "$WORK/err" ] || fail "a note after pictures: $(cat "$WORK/err")"
+else
+    sleep 0.5
+    shot symbols
+    [ "$(count symbols "$LIGHTRED")" -eq 0 ] || fail "a sixel picture although tmux lets none through"
+    $T send-keys -t pt.1 x
+    end_demo
+    grep -q "allow-passthrough on" "$WORK/err" || fail "the note does not name the option: $(cat "$WORK/err")"
+fi
 
 # --- The session on a second terminal too: the place is not known, symbol art.
 start on
@@ -107,5 +125,10 @@ shot twoclients
 $T send-keys -t pt.1 x
 end_demo
 kill "$second" 2>/dev/null || true
-grep -q "more than one" "$WORK/err" || fail "the note does not say why: $(cat "$WORK/err")"
+if ((tmux_sixel)); then
+    why="tmux shows sixel pictures only on a terminal that has sixel graphics"
+else
+    why="more than one terminal"
+fi
+[[ $(tr -s ' \n' '  ' <"$WORK/err") == *"$why"* ]] || fail "the note does not say why: $(cat "$WORK/err")"
 echo "tmux passthrough: the picture over the pane, symbol art where it cannot be placed: ok"

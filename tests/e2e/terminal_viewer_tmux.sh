@@ -1,11 +1,8 @@
-# The real viewer in tmux (no image passes through it): a sample drawing as symbol art
+# The real viewer in a detached tmux session (no terminal to show a picture, on a tmux
+# that draws sixel itself too): a sample drawing as symbol art
 # in its colours, Enter brings the menu back exactly as it was, a resize while the
 # drawing is up draws it again at the new size, Esc ends with 0.
 source "$(dirname "$0")/lib.sh"
-if e2e_tmux_has_sixel; then
-  echo "SKIP: $(tmux -V) says it shows sixel, so the viewer sends its drawings there as sixel pictures: no symbol art to look at"
-  exit 0
-fi
 export LC_ALL=C.UTF-8 # the symbol ranges and widths below are in characters
 samples="$E2E_WORK/samples"
 mkdir -p "$samples"

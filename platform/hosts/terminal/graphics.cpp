@@ -33,13 +33,12 @@ void CellSize(const TerminalAnswers& answers, int& width, int& height) {
 void GraphicsScreen::Draw(const pc::Screen& s, ImageProtocol protocol,
                           const TerminalAnswers& answers, TextScreen& text) {
     protocol_ = protocol;
-    if (throughTmux_) {
-        const std::optional<TmuxPane> pane = AskTmux();
-        place_ = pane ? PlaceOfPane(*pane) : PanePlace{};
-        if (!place_.known) {
-            protocol_ = ImageProtocol::Symbols;
-            placeUnknown_ = true;
-        }
+    if (inTmux_) {
+        const TmuxChoice c = ChooseInTmux(tmuxSixel_, AskTmux(), outerSixel_);
+        throughTmux_ = c.way == TmuxWay::Passthrough;
+        place_ = c.place;
+        protocol_ = c.way == TmuxWay::Symbols ? ImageProtocol::Symbols : ImageProtocol::Sixel;
+        if (c.way == TmuxWay::Symbols) tmuxWhy_ = c.why;
     }
     int cellWidth = 8, cellHeight = 16;
     CellSize(answers, cellWidth, cellHeight);

@@ -33,12 +33,16 @@ class GraphicsScreen {
     void Forget();
     bool SymbolArtDrawn() const { return symbols_.Drawn(); }
 
-    // Sixel pictures go through tmux to the terminal outside, over our pane, wherever
-    // tmux says for sure where the pane is (asked again for each picture: the pane may
-    // have moved, or another terminal may show the session); elsewhere symbol art.
-    void ThroughTmux() { throughTmux_ = true; }
-    // A drawing was symbol art because the pane's place was not known.
-    bool PlaceWasUnknown() const { return placeUnknown_; }
+    // Inside tmux, each picture goes as ChooseInTmux says, tmux asked again each time
+    // (the pane may have moved, terminals may have come or gone): sixel to tmux, sixel
+    // through it to the terminal outside over our pane, or symbol art.
+    void InTmux(bool tmuxSixel, bool outerSixel) {
+        inTmux_ = true;
+        tmuxSixel_ = tmuxSixel;
+        outerSixel_ = outerSixel;
+    }
+    // Why the last drawing inside tmux was symbol art, if one was.
+    std::optional<NoPictures> TmuxSymbolArtWhy() const { return tmuxWhy_; }
 
   private:
     static constexpr std::uint32_t kKittyImageId = 4231;
@@ -46,8 +50,9 @@ class GraphicsScreen {
     bool imageShown_ = false;
     std::string pending_; // written after ncurses' refresh, so that it stays
     SymbolArt symbols_;
-    bool throughTmux_ = false;
-    bool placeUnknown_ = false;
+    bool inTmux_ = false, tmuxSixel_ = false, outerSixel_ = false;
+    bool throughTmux_ = false; // this picture goes to the terminal outside tmux
+    std::optional<NoPictures> tmuxWhy_;
     PanePlace place_; // the pane's on the terminal outside tmux
 };
 

@@ -62,7 +62,9 @@ std::string Wrap(std::string_view first, std::string_view text, std::size_t widt
 
 } // namespace
 
-std::optional<TmuxPane> ParseTmuxPane(std::string_view line) {
+std::optional<TmuxPane> ParseTmuxPane(std::string_view answer) {
+    const std::size_t end = answer.find('\n');
+    const std::string_view line = answer.substr(0, end);
     const std::vector<std::string_view> w = Words(line);
     if (w.size() != 10) return std::nullopt;
     TmuxPane p;
@@ -91,6 +93,25 @@ std::optional<TmuxPane> ParseTmuxPane(std::string_view line) {
     }
     if (w[9] != "top" && w[9] != "bottom") return std::nullopt;
     p.statusTop = w[9] == "top";
+    // The terminals showing the session, a line each: their features, "a,b,c" (empty
+    // when tmux knows none of them).
+    std::string_view rest = end == std::string_view::npos ? std::string_view{} : answer.substr(end + 1);
+    while (!rest.empty()) {
+        const std::size_t next = rest.find('\n');
+        std::string_view features = rest.substr(0, next);
+        rest = next == std::string_view::npos ? std::string_view{} : rest.substr(next + 1);
+        if (!features.empty() && features.back() == '\r') features.remove_suffix(1);
+        ++p.clientsListed;
+        while (!features.empty()) {
+            const std::size_t comma = features.find(',');
+            if (features.substr(0, comma) == "sixel") {
+                ++p.clientsWithSixel;
+                break;
+            }
+            if (comma == std::string_view::npos) break;
+            features.remove_prefix(comma + 1);
+        }
+    }
     return p;
 }
 
@@ -106,6 +127,37 @@ PanePlace PlaceOfPane(const TmuxPane& p) {
     place.row = (p.statusTop ? p.statusLines : 0) + p.top;
     place.col = p.left;
     return place;
+}
+
+bool ClientsShowSixel(const TmuxPane& p) {
+    return p.clientsListed > 0 && p.clientsWithSixel == p.clientsListed;
+}
+
+TmuxChoice ChooseInTmux(bool tmuxSixel, const std::optional<TmuxPane>& pane, bool outerSixel) {
+    TmuxChoice c;
+    if (tmuxSixel && pane && ClientsShowSixel(*pane)) {
+        c.way = TmuxWay::Sixel;
+        return c;
+    }
+    if (pane && pane->passthrough && outerSixel) {
+        c.place = PlaceOfPane(*pane);
+        if (c.place.known) {
+            c.way = TmuxWay::Passthrough;
+            return c;
+        }
+        // Where tmux draws sixel itself, its own way is the one to tell of.
+        if (!tmuxSixel) {
+            c.why = NoPictures::TmuxPlaceUnknown;
+            return c;
+        }
+    }
+    if (tmuxSixel) {
+        c.why = pane && pane->clientsListed == 0 ? NoPictures::TmuxNoClient
+                                                 : NoPictures::TmuxClientNoSixel;
+    } else {
+        c.why = pane && pane->passthrough ? NoPictures::TmuxOuterHasNone : NoPictures::TmuxClosed;
+    }
+    return c;
 }
 
 std::string SymbolArtNote(std::string_view program, NoPictures why) {
@@ -131,6 +183,16 @@ std::string SymbolArtNote(std::string_view program, NoPictures why) {
     case NoPictures::Screen:
         text += ": GNU screen lets no picture through to a place that can be known. The "
                 "terminal itself, or tmux with allow-passthrough on, shows them.";
+        break;
+    case NoPictures::TmuxNoClient:
+        text += ": no terminal showed the tmux session, and tmux shows sixel pictures only "
+                "on a terminal that has sixel graphics. Attached from one that has "
+                "(xterm\001-ti\001vt340, foot, mlterm), they show.";
+        break;
+    case NoPictures::TmuxClientNoSixel:
+        text += ": tmux shows sixel pictures only on a terminal that has sixel graphics, "
+                "and not every terminal showing the session has them. In one that has "
+                "(xterm\001-ti\001vt340, foot, mlterm) they show.";
         break;
     }
     return Wrap(std::string(program) + ": ", text, 80);
@@ -180,8 +242,8 @@ std::optional<TmuxPane> AskTmux() {
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        execlp("tmux", "tmux", "display-message", "-p", "-t", pane, kTmuxPaneFormat,
-               static_cast<char*>(nullptr));
+        execlp("tmux", "tmux", "display-message", "-p", "-t", pane, kTmuxPaneFormat, ";",
+               "list-clients", "-t", pane, "-F", kTmuxClientFormat, static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);

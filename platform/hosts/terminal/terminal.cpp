@@ -53,13 +53,10 @@ TerminalHost::TerminalHost() {
     std::string queries = query_.Begin(env_, modes_.CursorStyles());
     if (!queries.empty() && std::getenv("TMUX") != nullptr) {
         // Inside tmux the terminal outside is asked too, through tmux where it lets
-        // sequences through. tmux answers its own at once; the outer one's answer
-        // comes after, once the batch tmux answered is closed.
+        // sequences through and a terminal shows the session to answer; asked once
+        // tmux has answered all of its own, so that the next reply is the outer one's.
         tmux_ = AskTmux();
-        if (tmux_ && tmux_->passthrough) {
-            queries = WrapForTmux("\x1b[c") + queries;
-            outerAsked_ = true;
-        }
+        outerWanted_ = tmux_ && tmux_->passthrough && tmux_->clientsListed > 0;
     }
     queriedAt_ = std::chrono::steady_clock::now();
     WriteOut(queries + modes_.KeypadOn());
@@ -197,6 +194,15 @@ void TerminalHost::TakeAnswer(std::string_view answer) {
     const int style = Answers().cursorStyle;
     WriteOut(query_.Take(answer));
     if (Answers().cursorStyle != style) modes_.SetUserCursorStyle(Answers().cursorStyle, signals_);
+    // Not where tmux draws sixel itself on every terminal showing the session.
+    if (outerWanted_ && !outerAsked_ && query_.Done()) {
+        outerAsked_ = true;
+        if (!(Answers().Sixel() && ClientsShowSixel(*tmux_))) {
+            WriteOut(WrapForTmux("\x1b[c"));
+        } else {
+            outerAnswered_ = true;
+        }
+    }
 }
 
 void TerminalHost::DecideProtocol(pc::Keyboard& keys) {
@@ -215,9 +221,14 @@ void TerminalHost::DecideProtocol(pc::Keyboard& keys) {
         if (!input_.Read(keys, TooSmall())) endCode_ = 128 + SIGHUP;
     }
     protocol_ = ChooseProtocol(env_, Answers());
-    if (protocol_ == ImageProtocol::Symbols && outerSixel_) {
-        protocol_ = ImageProtocol::Sixel;
-        graphics_.ThroughTmux();
+    // Inside tmux the multiplexer's own sixel is shown only on terminals that have it;
+    // ChooseProtocol gives sixel there just when tmux said it has it.
+    const bool tmuxSixel = std::getenv("TMUX") != nullptr && protocol_ == ImageProtocol::Sixel;
+    if (tmuxSixel || outerSixel_) {
+        graphics_.InTmux(tmuxSixel, outerSixel_);
+        protocol_ = ChooseInTmux(tmuxSixel, AskTmux(), outerSixel_).way == TmuxWay::Symbols
+                        ? ImageProtocol::Symbols
+                        : ImageProtocol::Sixel;
     }
     decided_ = true;
 }
@@ -285,7 +296,7 @@ void TerminalHost::Finish(pc::Machine& m, int, const char*) {
 }
 
 NoPictures TerminalHost::WhyNoPictures() const {
-    if (graphics_.PlaceWasUnknown()) return NoPictures::TmuxPlaceUnknown;
+    if (const std::optional<NoPictures> why = graphics_.TmuxSymbolArtWhy()) return *why;
     const char* term = std::getenv("TERM");
     if (std::getenv("TMUX") != nullptr || (term && std::strncmp(term, "tmux", 4) == 0))
         return tmux_ && tmux_->passthrough ? NoPictures::TmuxOuterHasNone : NoPictures::TmuxClosed;

@@ -100,7 +100,7 @@ class TerminalHost : public pc::Host {
     // Inside tmux: what it said of our pane at the start, and what the terminal outside
     // said of sixel through it.
     std::optional<TmuxPane> tmux_;
-    bool outerAsked_ = false, outerAnswered_ = false, outerSixel_ = false;
+    bool outerWanted_ = false, outerAsked_ = false, outerAnswered_ = false, outerSixel_ = false;
 };
 
 } // namespace hosts

@@ -86,6 +86,99 @@ TEST(TmuxPassthrough, ThePlaceOnTheTerminalIsKnownOnlyWhereItIsSure) {
     }
 }
 
+TEST(TmuxPassthrough, TheTerminalsShowingTheSessionAreCountedWithTheirSixel) {
+    struct Case {
+        const char* name;
+        const char* answer;
+        int listed, withSixel;
+        bool show;
+    };
+    const std::string pane = "1 1 0 0 100 39 100 40 on bottom\n";
+    const Case cases[] = {
+        {"no terminal attached", "", 0, 0, false},
+        {"xterm -ti vt340", "256,bpaste,ccolour,clipboard,cstyle,focus,margins,rectfill,sixel,title\n", 1, 1, true},
+        {"sixel first", "sixel,title\n", 1, 1, true},
+        {"sixel alone, no newline", "sixel", 1, 1, true},
+        {"a terminal without", "bpaste,ccolour,clipboard,cstyle,focus,title\n", 1, 0, false},
+        {"features tmux does not know", "\n", 1, 0, false},
+        {"a name that only holds the word", "nosixel,sixels\n", 1, 0, false},
+        {"one with, one without", "sixel,title\nbpaste,title\n", 2, 1, false},
+        {"two with", "sixel\nfocus,sixel\n", 2, 2, true},
+    };
+    for (const Case& c : cases) {
+        const auto p = hosts::ParseTmuxPane(pane + c.answer);
+        ASSERT_TRUE(p) << c.name;
+        EXPECT_EQ(p->clientsListed, c.listed) << c.name;
+        EXPECT_EQ(p->clientsWithSixel, c.withSixel) << c.name;
+        EXPECT_EQ(hosts::ClientsShowSixel(*p), c.show) << c.name;
+        EXPECT_EQ(p->windowHeight, 39) << c.name; // the pane's line is read as before
+    }
+}
+
+// Inside tmux: its own sixel only where every terminal showing the session has sixel
+// (tmux 3.4 and later draw it on no other, and with none attached nowhere), else the
+// outer terminal through passthrough where the place is known, else symbol art with
+// the reason.
+TEST(TmuxPassthrough, TheWayOfEachPictureFollowsTmuxAndItsTerminals) {
+    using hosts::TmuxWay;
+    constexpr const char* kOn = "on 1 0 0 100 39 100 40 on bottom\n";
+    constexpr const char* kOff = "off 1 0 0 100 39 100 40 on bottom\n";
+    constexpr const char* kOnDetached = "on 0 0 0 100 39 0 0 on bottom\n"; // no client sizes
+    constexpr const char* kOffDetached = "off 0 0 0 100 39 0 0 on bottom\n";
+    constexpr const char* kOnTwo = "on 2 0 0 100 39 100 40 on bottom\n";
+    constexpr const char* kSixel = "bpaste,sixel,title\n";
+    constexpr const char* kNone = "bpaste,title\n";
+    struct Case {
+        const char* name;
+        bool tmuxSixel;
+        const char* answer; // nullptr: tmux did not answer
+        bool outerSixel;
+        TmuxWay way;
+        NoPictures why; // for symbol art
+    };
+    const std::string onSixel = std::string(kOn) + kSixel, onNone = std::string(kOn) + kNone;
+    const std::string offSixel = std::string(kOff) + kSixel, offNone = std::string(kOff) + kNone;
+    const std::string twoMixed = std::string(kOnTwo) + kSixel + kNone;
+    const std::string twoSixel = std::string(kOnTwo) + kSixel + kSixel;
+    const Case cases[] = {
+        // tmux 3.4 and later, built with sixel.
+        {"sixel tmux, a sixel terminal, passthrough off", true, offSixel.c_str(), false, TmuxWay::Sixel, {}},
+        {"sixel tmux, a sixel terminal, passthrough on", true, onSixel.c_str(), true, TmuxWay::Sixel, {}},
+        {"sixel tmux, two sixel terminals", true, twoSixel.c_str(), true, TmuxWay::Sixel, {}},
+        {"sixel tmux, detached", true, kOffDetached, false, TmuxWay::Symbols, NoPictures::TmuxNoClient},
+        {"sixel tmux, detached, passthrough on", true, kOnDetached, false, TmuxWay::Symbols, NoPictures::TmuxNoClient},
+        {"sixel tmux, a terminal without, off", true, offNone.c_str(), false, TmuxWay::Symbols, NoPictures::TmuxClientNoSixel},
+        {"sixel tmux, a terminal without, on, outer none", true, onNone.c_str(), false, TmuxWay::Symbols, NoPictures::TmuxClientNoSixel},
+        {"sixel tmux, a terminal without, on, outer sixel", true, onNone.c_str(), true, TmuxWay::Passthrough, {}},
+        {"sixel tmux, one of two without", true, twoMixed.c_str(), true, TmuxWay::Symbols, NoPictures::TmuxClientNoSixel},
+        {"sixel tmux, one of two without, outer none", true, twoMixed.c_str(), false, TmuxWay::Symbols, NoPictures::TmuxClientNoSixel},
+        {"sixel tmux, no answer from tmux", true, nullptr, false, TmuxWay::Symbols, NoPictures::TmuxClientNoSixel},
+        // tmux 3.3, or one built without sixel: its terminals' features do not count.
+        {"plain tmux, passthrough on, outer sixel", false, onSixel.c_str(), true, TmuxWay::Passthrough, {}},
+        {"plain tmux, passthrough on, outer none", false, onNone.c_str(), false, TmuxWay::Symbols, NoPictures::TmuxOuterHasNone},
+        {"plain tmux, passthrough off", false, offSixel.c_str(), false, TmuxWay::Symbols, NoPictures::TmuxClosed},
+        {"plain tmux, two terminals", false, twoSixel.c_str(), true, TmuxWay::Symbols, NoPictures::TmuxPlaceUnknown},
+        {"plain tmux, detached, passthrough on", false, kOnDetached, false, TmuxWay::Symbols, NoPictures::TmuxOuterHasNone},
+        {"plain tmux, no answer from tmux", false, nullptr, false, TmuxWay::Symbols, NoPictures::TmuxClosed},
+    };
+    for (const Case& c : cases) {
+        std::optional<hosts::TmuxPane> pane;
+        if (c.answer != nullptr) {
+            pane = hosts::ParseTmuxPane(c.answer);
+            ASSERT_TRUE(pane) << c.name;
+        }
+        const hosts::TmuxChoice choice = hosts::ChooseInTmux(c.tmuxSixel, pane, c.outerSixel);
+        EXPECT_EQ(choice.way, c.way) << c.name;
+        if (c.way == TmuxWay::Symbols) {
+            EXPECT_EQ(choice.why, c.why) << c.name;
+        }
+        if (c.way == TmuxWay::Passthrough) {
+            EXPECT_TRUE(choice.place.known) << c.name;
+            EXPECT_EQ(choice.place.row, 0) << c.name;
+        }
+    }
+}
+
 TEST(TmuxPassthrough, EveryEscapeIsDoubledInsideTheWrapping) {
     EXPECT_EQ(hosts::WrapForTmux("\x1b[c"), "\x1bPtmux;\x1b\x1b[c\x1b\\");
     EXPECT_EQ(hosts::WrapForTmux("\x1bPq#0!5~\x1b\\"),
@@ -123,6 +216,8 @@ TEST(TmuxPassthrough, TheNoteSaysWhatToDoInLinesThatFit) {
         {NoPictures::TmuxOuterHasNone, "has no sixel"},
         {NoPictures::TmuxPlaceUnknown, "more than one terminal"},
         {NoPictures::Screen, "GNU screen"},
+        {NoPictures::TmuxNoClient, "no terminal showed the tmux session"},
+        {NoPictures::TmuxClientNoSixel, "only on a terminal that has sixel graphics"},
     };
     for (const Case& c : cases) {
         const std::string note = hosts::SymbolArtNote("curveview", c.why);

@@ -661,8 +661,9 @@ class Tmux {
     std::string tmux_;
 };
 
-// Whether this tmux says it shows sixel pictures (tmux 3.4 and later built with them,
-// trixie's): a graphics screen then goes to it as sixel, not symbol art.
+// Whether this tmux answers that it has sixel itself (tmux 3.4 and later built with it,
+// trixie's). It then draws sixel pictures only on terminals that have sixel too, and a
+// detached session has none: symbol art still, with another reason in the note.
 bool TmuxHasSixel() {
     const std::string base = "/tmp/curveview-da-" + std::to_string(getpid());
     std::ofstream(base + ".sh") << "stty raw -echo; printf '\\033[c'\n"
@@ -723,7 +724,7 @@ TEST(TerminalRun, InTmuxTheScreenShowsAndStaysAfterTheEnd) {
     std::size_t cmd = pane.find("host_demo --terminal; echo");
     std::size_t first = pane.find("Prova del terminale: \u2554\u2550\u2557 \u00E8 \u2192\n");
     std::size_t fine = pane.find(
-        sixel ? "\nfine\n"
+        sixel ? "\nfine\nhost_demo: the drawings were shown as symbol art: no terminal showed"
               : "\nfine\nhost_demo: the drawings were shown as symbol art: tmux lets no");
     ASSERT_NE(cmd, std::string::npos) << pane;
     ASSERT_NE(first, std::string::npos) << pane;
@@ -735,9 +736,9 @@ TEST(TerminalRun, InTmuxTheScreenShowsAndStaysAfterTheEnd) {
         << pane;
     EXPECT_LT(fine, pane.find("EXIT=0"));
     // What the user can do, in lines that fit.
-    if (!sixel) {
-        EXPECT_NE(pane.find("'tmux set -g allow-passthrough on'"), std::string::npos) << pane;
-    }
+    EXPECT_NE(pane.find(sixel ? "Attached from one that has" : "'tmux set -g allow-passthrough on'"),
+              std::string::npos)
+        << pane;
     // The highlight keeps its colours on the normal screen.
     EXPECT_NE(t.Cmd("capture-pane -p -e").find("\x1b[38;5;16m\x1b[48;5;145m VOCE NUMERO 2"),
               std::string::npos)
