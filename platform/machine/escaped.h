@@ -7,6 +7,9 @@
 
 namespace pc {
 
-std::string Escaped(std::string_view text);
+// The viewer writes \ooo; the tools write \xNN, as their manual pages say.
+enum class EscapeAs { Octal, Hex };
+
+std::string Escaped(std::string_view text, EscapeAs as = EscapeAs::Octal);
 
 } // namespace pc

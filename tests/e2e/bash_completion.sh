@@ -31,8 +31,8 @@ offers() {
       # The loader bash-completion runs for a command it has no completion for yet.
       loader=$(complete -p -D | sed -E "s/.*-F ([^ ]+).*/\1/")
       "$loader" "$cmd" "$cur" "$prev" >/dev/null 2>&1
-      spec=$(complete -p "$cmd" 2>/dev/null) || { echo "NOT LOADED"; exit; }
-      func=$(sed -E "s/.*-F ([^ ]+).*/\1/" <<<"$spec")
+      compspec=$(complete -p "$cmd" 2>/dev/null) || { echo "NOT LOADED"; exit; }
+      func=$(sed -E "s/.*-F ([^ ]+).*/\1/" <<<"$compspec")
       COMPREPLY=()
       "$func" "$cmd" "$cur" "$prev"
       printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " " | sed "s/ $//"
