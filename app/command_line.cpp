@@ -60,7 +60,11 @@ std::span<const Option> Options() {
 }
 
 std::string Quoted(std::string_view text) {
-    return "'" + pc::Escaped(text) + "'";
+    // Appended, not "'" + ...: GCC 12 at -O3 warns falsely (-Wrestrict) on that form.
+    std::string out = "'";
+    out += pc::Escaped(text);
+    out += '\'';
+    return out;
 }
 
 std::string ParseCommandLine(std::span<const char* const> args, CommandLine& line) {
