@@ -18,7 +18,14 @@ foot_pid=""
 trap '[[ -z "${foot_pid:-}" ]] || kill "$foot_pid" 2>/dev/null || true; weston_stop; x11_test_cleanup' EXIT
 out=$(dirname "$bin")
 weston_start
-foot --config=/dev/null --override=initial-window-size-chars=100x32 \
+# The pointer, which weston draws with black in it, up on the panel, out of the boxes
+# looked for below.
+xdotool mousemove 512 0
+# foot's font pinned, in pixels: its default is the system's monospace (Noto, DejaVu,
+# ...) at a size in points that foot turns into pixels by the screen's DPI on one
+# release and not on another, which would give cells of any size.
+foot --config=/dev/null --font='DejaVu Sans Mono:pixelsize=14' \
+    --override=initial-window-size-chars=100x32 \
     sh -c "$bin/host_demo --terminal; echo \$? > $work/exit" >"$work/foot.log" 2>&1 &
 foot_pid=$!
 
@@ -49,7 +56,7 @@ grid_black() {
 wait_shot text grid_black "the window's cells are not black (foot's own grey shows)"
 read -r gw gh gx gy <<<"$(box text "$BLACK")"
 echo "text: the black grid is $gw x $gh at $gx,$gy"
-# Below and right of the PC's 80 x 25 cells (foot's cells are 7 x 16 here), where
+# Below and right of the PC's 80 x 25 cells (foot's cells are 8 x 17 in that font), where
 # foot's own background (17,17,17) or black (34,34,34) would show: all the PC's black.
 read -r fx fy <<<"$(awk -v w="$gw" -v h="$gh" 'BEGIN { print int(w * 81 / 100), int(h * 26 / 32) }')"
 other=$(convert "$work/text.png" -crop "$((gw - fx))x$((gh - fy))+$((gx + fx))+$((gy + 40 + fy))" +repage \
