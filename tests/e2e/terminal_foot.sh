@@ -29,11 +29,17 @@ foot --config=/dev/null --font='DejaVu Sans Mono:pixelsize=14' \
     sh -c "$bin/host_demo --terminal; echo \$? > $work/exit" >"$work/foot.log" 2>&1 &
 foot_pid=$!
 
-# The box (W H X Y) of colour $2 in screenshot $1, below weston's panel.
+# The box (W H X Y) of colour $2 in screenshot $1, below weston's panel, or within the
+# box "W H X Y" $3 (X and Y still counted from the panel's foot).
 # (The colour is marked first, so that black itself can be looked for.)
-box() { convert "$work/$1.png" -crop 1024x728+0+40 +repage -fuzz 2% -fill 'rgb(1,2,3)' -opaque "$2" \
-    -fuzz 0 -fill black +opaque 'rgb(1,2,3)' -fill white -opaque 'rgb(1,2,3)' -trim \
-    -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+'; }
+box() {
+    local w=1024 h=728 x=0 y=0 bw=0 bh=0 bx=0 by=0
+    [[ -z "${3:-}" ]] || read -r w h x y <<<"$3"
+    read -r bw bh bx by < <(convert "$work/$1.png" -crop "${w}x${h}+${x}+$((y + 40))" +repage \
+        -fuzz 2% -fill 'rgb(1,2,3)' -opaque "$2" -fuzz 0 -fill black +opaque 'rgb(1,2,3)' \
+        -fill white -opaque 'rgb(1,2,3)' -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+') || true
+    echo "$bw $bh $((bx + x)) $((by + y))"
+}
 # Waits (up to 10 s) until the command $2 says yes of screenshot $1; keeps it to look at.
 wait_shot() {
     for _ in $(seq 50); do
@@ -70,8 +76,9 @@ wait_shot picture picture "no picture"
 sleep 0.5
 weston_shot picture
 cp "$work/picture.png" "$out/terminal_foot_picture.png"
-# The white frame around the 640 x 480 screen: whole, so 4:3, and at the grid's top.
-read -r fw fh fx fy <<<"$(box picture "$WHITE")"
+# The white frame around the 640 x 480 screen, within foot's cells (weston 14 draws the
+# focused window's title bar white): whole, so 4:3, and at the grid's top.
+read -r fw fh fx fy <<<"$(box picture "$WHITE" "$gw $gh $gx $gy")"
 echo "picture: the frame is $fw x $fh at $fx,$fy (the grid at $gx,$gy)"
 (( fh >= 400 )) || fail "the picture is cut: its frame is $fw x $fh"
 (( fw * 100 / fh >= 130 && fw * 100 / fh <= 137 )) || fail "the frame is $fw x $fh, not 4:3"
