@@ -18,15 +18,28 @@ foot_pid=""
 trap '[[ -z "${foot_pid:-}" ]] || kill "$foot_pid" 2>/dev/null || true; weston_stop; x11_test_cleanup' EXIT
 out=$(dirname "$bin")
 weston_start
-foot --config=/dev/null --override=initial-window-size-chars=100x32 \
+# The pointer, which weston draws with black in it, up on the panel, out of the boxes
+# looked for below.
+xdotool mousemove 512 0
+# foot's font pinned, in pixels: its default is the system's monospace (Noto, DejaVu,
+# ...) at a size in points that foot turns into pixels by the screen's DPI on one
+# release and not on another, which would give cells of any size.
+foot --config=/dev/null --font='DejaVu Sans Mono:pixelsize=14' \
+    --override=initial-window-size-chars=100x32 \
     sh -c "$bin/host_demo --terminal; echo \$? > $work/exit" >"$work/foot.log" 2>&1 &
 foot_pid=$!
 
-# The box (W H X Y) of colour $2 in screenshot $1, below weston's panel.
+# The box (W H X Y) of colour $2 in screenshot $1, below weston's panel, or within the
+# box "W H X Y" $3 (X and Y still counted from the panel's foot).
 # (The colour is marked first, so that black itself can be looked for.)
-box() { convert "$work/$1.png" -crop 1024x728+0+40 +repage -fuzz 2% -fill 'rgb(1,2,3)' -opaque "$2" \
-    -fuzz 0 -fill black +opaque 'rgb(1,2,3)' -fill white -opaque 'rgb(1,2,3)' -trim \
-    -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+'; }
+box() {
+    local w=1024 h=728 x=0 y=0 bw=0 bh=0 bx=0 by=0
+    [[ -z "${3:-}" ]] || read -r w h x y <<<"$3"
+    read -r bw bh bx by < <(convert "$work/$1.png" -crop "${w}x${h}+${x}+$((y + 40))" +repage \
+        -fuzz 2% -fill 'rgb(1,2,3)' -opaque "$2" -fuzz 0 -fill black +opaque 'rgb(1,2,3)' \
+        -fill white -opaque 'rgb(1,2,3)' -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+') || true
+    echo "$bw $bh $((bx + x)) $((by + y))"
+}
 # Waits (up to 10 s) until the command $2 says yes of screenshot $1; keeps it to look at.
 wait_shot() {
     for _ in $(seq 50); do
@@ -49,7 +62,7 @@ grid_black() {
 wait_shot text grid_black "the window's cells are not black (foot's own grey shows)"
 read -r gw gh gx gy <<<"$(box text "$BLACK")"
 echo "text: the black grid is $gw x $gh at $gx,$gy"
-# Below and right of the PC's 80 x 25 cells (foot's cells are 7 x 16 here), where
+# Below and right of the PC's 80 x 25 cells (foot's cells are 8 x 17 in that font), where
 # foot's own background (17,17,17) or black (34,34,34) would show: all the PC's black.
 read -r fx fy <<<"$(awk -v w="$gw" -v h="$gh" 'BEGIN { print int(w * 81 / 100), int(h * 26 / 32) }')"
 other=$(convert "$work/text.png" -crop "$((gw - fx))x$((gh - fy))+$((gx + fx))+$((gy + 40 + fy))" +repage \
@@ -63,8 +76,9 @@ wait_shot picture picture "no picture"
 sleep 0.5
 weston_shot picture
 cp "$work/picture.png" "$out/terminal_foot_picture.png"
-# The white frame around the 640 x 480 screen: whole, so 4:3, and at the grid's top.
-read -r fw fh fx fy <<<"$(box picture "$WHITE")"
+# The white frame around the 640 x 480 screen, within foot's cells (weston 14 draws the
+# focused window's title bar white): whole, so 4:3, and at the grid's top.
+read -r fw fh fx fy <<<"$(box picture "$WHITE" "$gw $gh $gx $gy")"
 echo "picture: the frame is $fw x $fh at $fx,$fy (the grid at $gx,$gy)"
 (( fh >= 400 )) || fail "the picture is cut: its frame is $fw x $fh"
 (( fw * 100 / fh >= 130 && fw * 100 / fh <= 137 )) || fail "the frame is $fw x $fh, not 4:3"

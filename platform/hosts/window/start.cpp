@@ -81,9 +81,18 @@ void WindowHost::StartVideo() {
         if (name && !ShowsNoWindow(name)) {
             // X11 gives the window pixels of its own; SDL's other drivers (Wayland) give
             // none, and the window's pixels are then a texture drawn by OpenGL ES.
-            if (std::strcmp(name, "x11") != 0)
+            if (std::strcmp(name, "x11") == 0) return;
+            // SDL 2.32 crashes in SDL_GetWindowSurface under Wayland where EGL has no
+            // driver (libglvnd with no vendor), instead of failing: EGL is loaded and
+            // its display opened here first, so that such a display is no display.
+            if (SDL_GL_LoadLibrary(nullptr) == 0) {
+                SDL_GL_UnloadLibrary();
                 SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "opengles2");
-            return;
+                return;
+            }
+            why += std::string(" (no OpenGL ES, SDL: ") + SDL_GetError() + ")";
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            continue;
         }
         why += std::string(": SDL chose '") + (name ? name : "") + "', which shows no window";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
