@@ -101,17 +101,21 @@ TEST_F(PngTool, AFifoSwappedInForTheInputNeverBlocks) {
                 ::rename(file.c_str(), target.c_str());
             }
         });
-        int blocked = 0, done = 0;
+        int blocked = 0, refused = 0;
         for (int i = 0; i < 60 && blocked == 0; ++i) {
             const ToolRun r = Tool(row.args, "timeout -s KILL 5 ");
             blocked += r.code == 128 + SIGKILL;
-            done += r.code == 0;
+            refused += r.code != 0 && r.code != 128 + SIGKILL;
         }
         stop = true;
         swapper.join();
-        Write(row.swapped, row.bytes);
         EXPECT_EQ(blocked, 0) << "a try waited on the FIFO until it was killed";
-        EXPECT_GT(done, 0) << "no try found the ordinary file";
+        // The race was met: some try found the FIFO in place, and said so. (How many
+        // found the ordinary file depends on the machine's load: on two busy cores none
+        // did, so that is checked once the file stays.)
+        EXPECT_GT(refused, 0) << "no try met the FIFO";
+        Write(row.swapped, row.bytes);
+        EXPECT_EQ(Tool(row.args).code, 0) << "the ordinary file is not drawn";
     }
 }
 
