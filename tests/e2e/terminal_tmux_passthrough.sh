@@ -41,15 +41,6 @@ start() { # allow-passthrough on|off
     fail "the demo did not start in the pane"
 }
 pane_left() { $T display -p -t pt.1 '#{pane_left}'; }
-# Waits (up to 10 s) until screenshot $1 holds at least $2 pixels of colour $3.
-wait_colour() {
-    for _ in $(seq 50); do
-        shot "$1"
-        [ "$(count "$1" "$3")" -ge "$2" ] && return 0
-        sleep 0.2
-    done
-    fail "$1: fewer than $2 pixels of $3"
-}
 end_demo() {
     $T send-keys -t pt.1 Escape
     for _ in $(seq 100); do [ -s "$WORK/exit" ] && break; sleep 0.1; done

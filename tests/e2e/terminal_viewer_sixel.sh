@@ -14,16 +14,6 @@ mkdir "$WORK/samples"
 xterm_start 1280x1024 100x40 \
     "cd $WORK/samples && env -u DISPLAY -u WAYLAND_DISPLAY $BIN/curveview"
 
-# Waits (up to 10 s) until the screenshot holds at least $2 pixels of colour $3.
-wait_colour() {
-    for _ in $(seq 50); do
-        shot "$1"
-        [ "$(count "$1" "$3")" -ge "$2" ] && return 0
-        sleep 0.2
-    done
-    echo "$1: fewer than $2 pixels of $3"; exit 1
-}
-
 # The VGA palette as sixel registers carry it (whole percents): 85 is 33%, 84 back.
 YELLOW='rgb(255,255,84)'
 WHITE='rgb(255,255,255)'

@@ -47,6 +47,15 @@ count() { convert "$(shot_file "$1")" -fuzz 2% -fill black +opaque "$2" \
 box() { convert "$(shot_file "$1")" -fuzz 2% -fill black +opaque "$2" -trim \
     -format '%w %h %X %Y' info:; }
 
+# Waits (up to 10 s) until screenshot $1 holds at least $2 pixels of colour $3.
+wait_colour() {
+    for _ in $(seq 50); do
+        shot "$1"
+        [ "$(count "$1" "$3")" -ge "$2" ] && return 0
+        sleep 0.2
+    done
+    fail "$1: fewer than $2 pixels of $3"
+}
 # Waits (up to 10 s) for the program's exit code and checks it is $1.
 xterm_exit_is() {
     for _ in $(seq 100); do [ -s "$WORK/exit" ] && break; sleep 0.05; done
