@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace dos {
@@ -27,27 +29,44 @@ std::vector<int> g_openFiles;
 // A large folder is read with a look at the host every so many names.
 constexpr std::size_t kNamesBetweenPolls = 1024;
 
+// The folder's entries straight from getdents64, a large buffer at a time: readdir's
+// lock and copy for each name were a tenth of the user time of a 100,000-name listing.
+// Each record: inode (8 bytes), offset (8), record length (2), type (1), the name and a NUL.
+constexpr std::size_t kReclenAt = 16, kTypeAt = 18, kNameAt = 19;
+
 FolderListing ReadFolder(const std::string& linuxFolder, const NameSieve& keep) {
     FolderListing out;
     PollDuringWork();
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(
-        opendir(linuxFolder.empty() ? "." : linuxFolder.c_str()), closedir);
-    if (!dir) {
+    const int fd = open(linuxFolder.empty() ? "." : linuxFolder.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
         out.error = errno;
         return out;
     }
-    for (std::size_t seen = 1;; ++seen) {
-        if (seen % kNamesBetweenPolls == 0) PollDuringWork();
-        errno = 0;
-        const dirent* entry = readdir(dir.get());
-        if (!entry) break;
-        // Only what the search can use is kept, never the whole folder.
-        if (keep.Keeps(entry->d_name)) out.Add(entry->d_name, entry->d_type);
+    constexpr std::size_t kBuffer = 64 * 1024;
+    const auto buffer = std::make_unique<char[]>(kBuffer);
+    std::size_t seen = 0;
+    for (;;) {
+        const long got = syscall(SYS_getdents64, fd, buffer.get(), kBuffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            out.error = errno;
+            out.Clear();
+            break;
+        }
+        if (got == 0) break;
+        for (long at = 0; at < got;) {
+            const char* record = buffer.get() + at;
+            unsigned short length = 0;
+            std::memcpy(&length, record + kReclenAt, sizeof length);
+            at += length;
+            if (++seen % kNamesBetweenPolls == 0) PollDuringWork();
+            // Only what the search can use is kept, never the whole folder.
+            const char* name = record + kNameAt;
+            if (keep.Keeps(name)) out.Add(name, static_cast<unsigned char>(record[kTypeAt]));
+        }
     }
-    if (errno != 0) {
-        out.error = errno;
-        out.Clear();
-    }
+    close(fd);
     return out;
 }
 
