@@ -30,7 +30,7 @@ std::vector<int> g_openFiles;
 constexpr std::size_t kNamesBetweenPolls = 1024;
 
 // The folder's entries straight from getdents64, a large buffer at a time: readdir's
-// lock and copy for each name were a tenth of the user time of a 100,000-name listing.
+// lock and copy for each name were some 5 % of a 100,000-name listing.
 // Each record: inode (8 bytes), offset (8), record length (2), type (1), the name and a NUL.
 constexpr std::size_t kReclenAt = 16, kTypeAt = 18, kNameAt = 19;
 
@@ -43,6 +43,9 @@ FolderListing ReadFolder(const std::string& linuxFolder, const NameSieve& keep) 
         out.error = errno;
         return out;
     }
+    // Closed however the reading ends: a look at the host may end the run.
+    const std::unique_ptr<const int, void (*)(const int*)> closeFolder(
+        &fd, [](const int* f) { close(*f); });
     constexpr std::size_t kBuffer = 64 * 1024;
     const auto buffer = std::make_unique<char[]>(kBuffer);
     std::size_t seen = 0;
@@ -66,7 +69,6 @@ FolderListing ReadFolder(const std::string& linuxFolder, const NameSieve& keep) 
             if (keep.Keeps(name)) out.Add(name, static_cast<unsigned char>(record[kTypeAt]));
         }
     }
-    close(fd);
     return out;
 }
 

@@ -453,4 +453,36 @@ TEST_F(DosFiles, ResetClosesWhatARunLeftOpenAndClearsTheSearchResult) {
     EXPECT_EQ(fcntl(textFd, F_GETFD), -1);
 }
 
+// Ctrl-Break seen while a large folder is read ends the run there, and the folder is
+// not left open behind it.
+TEST_F(DosFiles, BreakWhileAFolderIsReadEndsTheRunAndClosesTheFolder) {
+    for (int i = 0; i < 3000; ++i)
+        std::ofstream(dir_ / ("F" + std::to_string(i) + ".C92")).put('x');
+    const auto folderDescriptors = [dir = dir_] {
+        int found = 0;
+        for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            if (fs::read_symlink(e.path(), ec) == dir) ++found;
+        }
+        return found;
+    };
+    // Ctrl-Break comes at the first look at the host made while the folder is open.
+    struct BreakingHost : hosts::HeadlessHost {
+        std::function<int()> open;
+        bool broke = false;
+        void Poll(pc::Machine& m) override {
+            if (!broke && open() > 0) m.keyboard.ctrlBreak = broke = true;
+        }
+    } host;
+    host.open = folderDescriptors;
+    pc::Attach(machine_, host);
+    ASSERT_EQ(folderDescriptors(), 0);
+    const Ended ended = RunUntilEnd([&] { SearchAll(dosDir_ + "*.C92"); });
+    EXPECT_TRUE(host.broke) << "the folder is read with looks at the host";
+    EXPECT_TRUE(ended.ended);
+    EXPECT_EQ(ended.exitCode, 255);
+    EXPECT_EQ(folderDescriptors(), 0);
+    pc::Attach(machine_, host_);
+}
+
 } // namespace
