@@ -55,8 +55,8 @@ for i in $(seq "$starts"); do
     stop_viewer
 done >"$work/start-times.txt"
 sort -n "$work/start-times.txt" | awk -v first="$(head -1 "$work/start-times.txt")" '{ t[NR] = $1 }
-    END { printf "%-34s median %7.2f ms   min %7.2f ms   max %7.2f ms   (first, cold: %.2f ms; %d starts)\n",
-          "start to the first frame:", t[int((NR + 1) / 2)], t[1], t[NR], first, NR }'
+    END { printf "%-42s %.2f (%.2f-%.2f)   (median (min-max); first, cold: %.2f ms; %d starts)\n",
+          "start to the first frame (ms):", t[int((NR + 1) / 2)], t[1], t[NR], first, NR }'
 
 start_viewer
 x11_window
@@ -77,8 +77,8 @@ timed_key() {
 }
 stats() { # NAME, then lines "VIEWER SENDING" on stdin
     sort -n | awk -v name="$1" '{ t[NR] = $1; r += $2 }
-        END { printf "%-34s median %7.2f ms   p90 %7.2f ms   max %7.2f ms   (xdotool start to the key event, not ours: mean %.2f ms; %d rounds)\n",
-              name, t[int((NR + 1) / 2)], t[int(NR * 0.9 + 0.5)], t[NR], r / NR, NR }'
+        END { printf "%-42s %.2f (%.2f-%.2f)   (median (min-max), p90 %.2f; xdotool start to the key event, not ours: mean %.2f ms; %d rounds)\n",
+              name, t[int((NR + 1) / 2)], t[1], t[NR], t[int(NR * 0.9 + 0.5)], r / NR, NR }'
 }
 # Processor time in nanoseconds, as the scheduler counts it (finer than clock ticks).
 cpu_ns() { awk '{ print $1 }' "/proc/$viewer_pid/schedstat"; }
@@ -89,13 +89,13 @@ idle() { # NAME
     sleep 10
     after=$(cpu_ns)
     awk -v n="$1" -v d="$((after - before))" \
-        'BEGIN { printf "%-34s %.1f ms of processor time in 10 s (%.3f %% of one processor)\n", n, d / 1e6, d / 1e6 / 100 }'
+        'BEGIN { printf "%-42s %.1f ms of processor time in 10 s (%.3f %% of one processor)\n", n, d / 1e6, d / 1e6 / 100 }'
 }
 
 xdotool key Return # the directory prompt: the current folder
 sleep 0.5
 for _ in $(seq "$rounds"); do timed_key Up; sleep 0.05; done >"$work/menu.txt"
-stats "key event to frame, menu (Up):" <"$work/menu.txt"
+stats "key event to frame, menu (Up) (ms):" <"$work/menu.txt"
 idle "waiting in the menu:"
 
 # " VEDERE I DISEGNI " is chosen after an even number of Up presses.
@@ -109,7 +109,7 @@ for _ in $(seq "$rounds"); do
     xdotool key Return # back to the menu
     sleep 0.3
 done >"$work/drawing.txt"
-stats "key event to frame, 640 x 480 drawing:" <"$work/drawing.txt"
+stats "key event to frame, 640 x 480 drawing (ms):" <"$work/drawing.txt"
 
 xdotool key Return
 sleep 0.2
@@ -117,5 +117,5 @@ idle "waiting at a prompt (cursor blinks):"
 xdotool type ELLISSE.C92
 xdotool key Return
 idle "waiting in a 640 x 480 drawing:"
-awk '/^VmHWM/ { printf "%-34s %.1f MB (VmHWM)\n", "peak memory:", $2 / 1024 }' "/proc/$viewer_pid/status"
+awk '/^VmHWM/ { printf "%-42s %.1f MB (VmHWM)\n", "peak memory:", $2 / 1024 }' "/proc/$viewer_pid/status"
 echo "(a $(xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }') window on Xvfb; $(nproc) processors)"
