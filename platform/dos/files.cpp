@@ -29,6 +29,15 @@ std::vector<int> g_openFiles;
 // A large folder is read with a look at the host every so many names.
 constexpr std::size_t kNamesBetweenPolls = 1024;
 
+// One entry read: a look at the host every so many, and kept if the search can use it.
+void TakeEntry(FolderListing& out, const NameSieve& keep, std::size_t& seen, const char* name,
+               unsigned char type) {
+    if (++seen % kNamesBetweenPolls == 0) PollDuringWork();
+    // Only what the search can use is kept, never the whole folder.
+    if (keep.Keeps(name)) out.Add(name, type);
+}
+
+#if defined(__linux__)
 // The folder's entries straight from getdents64, a large buffer at a time: readdir's
 // lock and copy for each name were some 5 % of a 100,000-name listing.
 // Each record: inode (8 bytes), offset (8), record length (2), type (1), the name and a NUL.
@@ -63,14 +72,36 @@ FolderListing ReadFolder(const std::string& linuxFolder, const NameSieve& keep) 
             unsigned short length = 0;
             std::memcpy(&length, record + kReclenAt, sizeof length);
             at += length;
-            if (++seen % kNamesBetweenPolls == 0) PollDuringWork();
-            // Only what the search can use is kept, never the whole folder.
-            const char* name = record + kNameAt;
-            if (keep.Keeps(name)) out.Add(name, static_cast<unsigned char>(record[kTypeAt]));
+            TakeEntry(out, keep, seen, record + kNameAt, static_cast<unsigned char>(record[kTypeAt]));
         }
     }
     return out;
 }
+#else
+// Elsewhere (the web page's build) by readdir.
+FolderListing ReadFolder(const std::string& linuxFolder, const NameSieve& keep) {
+    FolderListing out;
+    PollDuringWork();
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(
+        opendir(linuxFolder.empty() ? "." : linuxFolder.c_str()), closedir);
+    if (!dir) {
+        out.error = errno;
+        return out;
+    }
+    std::size_t seen = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(dir.get());
+        if (!entry) break;
+        TakeEntry(out, keep, seen, entry->d_name, entry->d_type);
+    }
+    if (errno != 0) {
+        out.error = errno;
+        out.Clear();
+    }
+    return out;
+}
+#endif
 
 bool FolderHolds(const std::string& linuxFolder, const std::string& name) {
     struct stat st {};
