@@ -15,9 +15,9 @@ import sys
 from within import FIGURE, rows
 
 
-def digits(text):
-    """How many significant digits the first run printed, to print as many."""
-    return max(len(text.replace(".", "").lstrip("0")), 1)
+def decimals(text):
+    """How many digits the first run printed after the point, to print as many."""
+    return len(text.split(".")[1]) if "." in text else 0
 
 
 def combined(figures, first):
@@ -25,8 +25,8 @@ def combined(figures, first):
     medians = [m for m, _, _ in figures]
     lo = min(low for _, low, _ in figures)
     hi = max(high for _, _, high in figures)
-    g = max(digits(first.group(i)) for i in (1, 2, 3))
-    return f"{statistics.median(medians):.{g}g} ({lo:.{g}g}-{hi:.{g}g})"
+    d = decimals(first.group(1))
+    return f"{statistics.median(medians):.{d}f} ({lo:.{d}f}-{hi:.{d}f})"
 
 
 def main():
