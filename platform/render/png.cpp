@@ -168,7 +168,7 @@ std::vector<std::uint8_t> Assemble(int w, int h, int depth, int colourType,
 // unfiltered: differences of palette indices are noise to deflate.
 std::vector<std::uint8_t> EncodeIndexed(std::span<const std::uint8_t> indices, int w, int h,
                                         const std::array<std::uint8_t, 256>& slot,
-                                        const std::vector<pc::Rgb>& palette, Effort effort,
+                                        std::span<const pc::Rgb> palette, Effort effort,
                                         std::span<const int> sourceRow = {}) {
     const int height = sourceRow.empty() ? h : static_cast<int>(sourceRow.size());
     CheckSize(w, height);
@@ -312,10 +312,7 @@ std::vector<std::uint8_t> EncodePng(const Picture& p) {
 std::vector<std::uint8_t> EncodePalettePng(std::span<const std::uint8_t> indices, int w, int h,
                                            std::span<const pc::Rgb> palette, Effort effort) {
     CheckIndices(indices, w, h, palette);
-    std::vector<pc::Rgb> entries;
-    for (const pc::Rgb& c : palette)
-        entries.push_back(pc::Rgb{c.r, c.g, c.b});
-    return EncodeIndexed(indices, w, h, Identity(), entries, effort);
+    return EncodeIndexed(indices, w, h, Identity(), palette, effort);
 }
 
 std::vector<std::uint8_t> EncodeScreenPng(std::span<const std::uint8_t> indices, int w, int h,
@@ -332,7 +329,7 @@ std::vector<std::uint8_t> EncodeScreenPng(std::span<const std::uint8_t> indices,
         std::size_t k = 0;
         while (k < entries.size() && entries[k] != c)
             ++k;
-        if (k == entries.size()) entries.push_back(pc::Rgb{c.r, c.g, c.b});
+        if (k == entries.size()) entries.push_back(c);
         slot[i] = static_cast<std::uint8_t>(k);
     }
     // Each picture row shows the index row under its centre, as Scale samples.
