@@ -75,6 +75,37 @@ TEST_F(PngTool, LongNamesGiveTheDriverAndModeTheirAliasGives) {
     }
 }
 
+// Names as long as the system takes are written too, as thumbnails and as exports: the
+// temporary file beside them cannot add to such a name.
+TEST_F(PngTool, PicturesOfTheLongestNamesAreWritten) {
+    Write("D.C91", Stripes());
+    const std::string drawing = std::string(241, 'e') + ".C91";
+    fs::copy_file(dir_ / "D.C91", dir_ / drawing);
+    const struct {
+        std::string args, out;
+        int width;
+    } rows[] = {
+        {"--size 64 D.C91 " + std::string(249, 'o'), std::string(249, 'o'), 64},
+        {"--size 64 D.C91 " + std::string(255, 'o'), std::string(255, 'o'), 64},
+        // The export adds ".png" to a drawing's name of 245 bytes: 249.
+        {"-o out " + drawing, "out/" + drawing + ".png", 16},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.out.size());
+        const ToolRun r = Tool(row.args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(render::ReadPng((dir_ / row.out).string()).width, row.width);
+        const fs::path folder = (dir_ / row.out).parent_path();
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(std::count(names.begin(), names.end(), fs::path(row.out).filename().string()), 1);
+        for (const auto& n : names)
+            EXPECT_NE(n.front(), '.') << "a temporary file was left: " << n;
+        fs::remove(dir_ / row.out);
+    }
+}
+
 // A drawing or a name-list file that a FIFO keeps being renamed over: each try opens
 // whatever is there once, and none waits on the FIFO for a writer that never comes.
 TEST_F(PngTool, AFifoSwappedInForTheInputNeverBlocks) {
