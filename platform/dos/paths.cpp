@@ -210,8 +210,13 @@ std::vector<DosName> DosNamesOf(std::size_t count,
         if (meets[i]) out[i] = DosName();
         if (out[i].Empty() && IsSeenName(nameAt(i))) aliased.push_back(static_cast<std::uint32_t>(i));
     }
-    std::stable_sort(aliased.begin(), aliased.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return nameAt(a) < nameAt(b); });
+    // By name, equal names in the folder's order. The index breaks ties rather than a
+    // stable sort: libstdc++ 12's stable_sort uses get_temporary_buffer, which newer
+    // clangs reject as deprecated in its own header.
+    std::sort(aliased.begin(), aliased.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const auto na = nameAt(a), nb = nameAt(b);
+        return na != nb ? na < nb : a < b;
+    });
     // Taken: the names that stay themselves (sorted in `plain`) and the aliases given.
     std::unordered_set<std::string> aliases;
     const auto taken = [&](const std::string& alias) {

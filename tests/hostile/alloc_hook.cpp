@@ -19,7 +19,7 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
-// The library's temporary buffers (std::stable_sort) come from the nothrow form and go
+// The library's temporary buffers (a stable sort's, say) come from the nothrow form and go
 // back through plain delete: both must be this file's.
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
     if (n != 0 && n == hostile::failAllocationOf) return nullptr;
