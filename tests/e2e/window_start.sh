@@ -29,7 +29,7 @@ prompt="Specifica in quale drive e/o path sono i disegni :"
 # errors' second line; USAGE: the help's first line, which holds a "|").
 usage="Usage: curveview [OPTION]... [FOLDER | FILE...]"
 try="Try 'curveview --help' for more information."
-version=$("$CURVEVIEW_BIN/curveview-png" --version | awk '{ print $2 }')
+version=$("$CURVEVIEW_BIN/curveview-png" --version | awk 'NR == 1 { print $2 }')
 while IFS='|' read -r args code out err; do
   read -ra argv <<<"$args"
   rc=0

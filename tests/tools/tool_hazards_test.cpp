@@ -263,16 +263,19 @@ TEST_F(PngTool, EscapeCodesInNamesNeverReachTheTerminal) {
     // The shell's N is the name; /proc/self takes no new file.
     const std::string n = "N=\"$(printf 'E\\033]2;pwned\\007.C92')\"; ";
     const std::string samples = "'" CURVEVIEW_BIN_DIR "/curveview-samples' ";
+    // A usage error quotes the argument as the three programs' parser does, in octal.
+    const std::string quoted = "E\\033]2;pwned\\007.C92";
     const struct {
         const char* what;
         std::string args;
+        std::string seen = ""; // as the other rows show it: shown
     } rows[] = {
         {"a picture that cannot be written", "-o /proc/self \"$N\""},
         {"the folder of -o", "-o \"$N\" \"$N\""},
         {"the sheet's own name, not written", "--sheet \"$N.png\" -o /proc/self \"$N\""},
         {"the sheet's own name, there already", "--sheet \"$N.png\" \"$N\""},
         {"a thumbnail that cannot be written", "--size 32 \"$N\" \"/proc/self/$N\""},
-        {"an unknown option", "\"--$N\" \"$N\""},
+        {"an unknown option", "\"--$N\" \"$N\"", quoted},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -280,7 +283,8 @@ TEST_F(PngTool, EscapeCodesInNamesNeverReachTheTerminal) {
         EXPECT_NE(r.code, 0);
         EXPECT_EQ(r.err.find('\033'), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find('\007'), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find(shown.substr(0, 14)), std::string::npos) << r.err;
+        const std::string& want = row.seen.empty() ? shown : row.seen;
+        EXPECT_NE(r.err.find(want.substr(0, 14)), std::string::npos) << r.err;
     }
     // curveview-samples, given a folder it cannot make.
     ASSERT_NE(std::system(("cd '" + dir_.string() + "' && " + n + samples +
