@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iostream>
+#include <deque>
 #include <map>
 #include <new>
 #include <vector>
@@ -70,11 +71,14 @@ JobResult Guarded(const Job& job, std::size_t index) {
     }
 }
 
+// A few drawings a worker are sent ahead, so that it never waits for this process to
+// be scheduled between two drawings.
+constexpr std::size_t kAhead = 4;
+
 struct Worker {
     int fd = -1;
     pid_t pid = -1;
-    bool busy = false;
-    std::size_t index = 0;
+    std::deque<std::size_t> pending; // sent, in the order it does them
 };
 
 class Writer {
@@ -122,12 +126,12 @@ std::vector<Worker> Start(int count, const Job& job) {
             Serve(pair[1], job);
         }
         ::close(pair[1]);
-        workers.push_back({pair[0], pid});
+        workers.push_back({pair[0], pid, {}});
     }
     return workers;
 }
 
-// The result of a worker that is busy and has written: false when it has gone.
+// The next result of a worker that has written: false when it has gone.
 bool Collect(Worker& w, Writer& writer) {
     Header h{};
     JobResult r;
@@ -137,7 +141,8 @@ bool Collect(Worker& w, Writer& writer) {
     r.err.resize(h.errSize);
     if (!ReceiveAll(w.fd, r.out.data(), r.out.size()) || !ReceiveAll(w.fd, r.err.data(), r.err.size()))
         return false;
-    w.busy = false;
+    if (w.pending.empty() || w.pending.front() != h.index) return false;
+    w.pending.pop_front();
     writer.Take(static_cast<std::size_t>(h.index), std::move(r));
     return true;
 }
@@ -149,21 +154,22 @@ std::size_t RunJobs(std::size_t count, int workerCount, const Job& job) {
     std::vector<Worker> workers;
     if (workerCount > 1 && count > 1)
         workers = Start(static_cast<int>(std::min<std::size_t>(workerCount, count)), job);
-    // A few results a worker may wait for the one before them.
-    const std::size_t window = 4 * std::max<std::size_t>(workers.size(), 1);
+    // The results that may wait for the one before them: a few a worker.
+    const std::size_t window = 16 * std::max<std::size_t>(workers.size(), 1);
     std::size_t next = 0;
     while (writer.Written() < count) {
         for (Worker& w : workers) {
-            if (w.fd < 0 || w.busy || next >= count || next >= writer.Written() + window) continue;
-            const std::uint64_t index = next;
-            if (!SendAll(w.fd, &index, sizeof index)) continue;
-            w.busy = true;
-            w.index = next++;
+            while (w.fd >= 0 && w.pending.size() < kAhead && next < count &&
+                   next < writer.Written() + window) {
+                const std::uint64_t index = next;
+                if (!SendAll(w.fd, &index, sizeof index)) break;
+                w.pending.push_back(next++);
+            }
         }
         std::vector<pollfd> polled;
         std::vector<Worker*> of;
         for (Worker& w : workers)
-            if (w.fd >= 0 && w.busy) {
+            if (w.fd >= 0 && !w.pending.empty()) {
                 polled.push_back({w.fd, POLLIN, 0});
                 of.push_back(&w);
             }
@@ -180,11 +186,13 @@ std::size_t RunJobs(std::size_t count, int workerCount, const Job& job) {
             if (!polled[i].revents) continue;
             Worker& w = *of[i];
             if (Collect(w, writer)) continue;
-            // A worker that ended halfway (killed, out of memory): its drawing failed.
+            // A worker that ended halfway (killed, out of memory): its drawings failed.
             ::close(w.fd);
             w.fd = -1;
-            writer.Take(w.index, {true, "", "curveview-png: a worker process ended before its "
-                                            "drawing was done\n"});
+            for (const std::size_t index : w.pending)
+                writer.Take(index, {true, "", "curveview-png: a worker process ended before its "
+                                              "drawing was done\n"});
+            w.pending.clear();
         }
     }
     for (Worker& w : workers) {
