@@ -1,6 +1,6 @@
 #include "platform/cli/options.h"
 
-#include "platform/machine/escaped.h"
+#include "platform/base/escaped.h"
 
 #include <algorithm>
 

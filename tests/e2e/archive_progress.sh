@@ -8,10 +8,11 @@ source "$(dirname "$0")/lib.sh"
 work=$E2E_WORK
 cd "$work"
 "$CURVEVIEW_BIN/curveview-samples" samples >/dev/null
-# 4,000 drawings in 160 folders: longer than a second one at a time on any machine.
-for i in $(seq 1 160); do
+# 6,000 drawings in 260 folders (links to the samples): longer than a second one at a
+# time, and than a second at -j 3, on any machine.
+for i in $(seq 1 260); do
   mkdir -p "tree/$((i % 8))/c$i"
-  cp samples/*.[CBQ][0-9][0-9] "tree/$((i % 8))/c$i/"
+  cp -l samples/*.[CBQ][0-9][0-9] "tree/$((i % 8))/c$i/"
 done
 total=$(find tree -type f | wc -l)
 
@@ -77,7 +78,7 @@ check_made("whole", True)
 print("progress: %d redraws, the last %s of %d, wiped at the end" % (len(lines), lines[-1], total))
 
 # Ctrl-C, one at a time and many at once.
-for jobs in ("1", "4"):
+for jobs in ("1", "3"):
     out = "stopped" + jobs
     text, status = run(["-j", jobs, "-r", "-o", out, "tree"], True)
     if not (os.WIFSIGNALED(status) and os.WTERMSIG(status) == signal.SIGINT):
