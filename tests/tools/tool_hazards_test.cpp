@@ -78,8 +78,8 @@ TEST_F(PngTool, LongNamesGiveTheDriverAndModeTheirAliasGives) {
     }
 }
 
-// Names as long as the system takes are written too, as thumbnails and as exports: the
-// temporary file beside them cannot add to such a name.
+// Names as long as the system takes are written too, as thumbnails, exports and sheets:
+// the temporary file beside them cannot add to such a name.
 TEST_F(PngTool, PicturesOfTheLongestNamesAreWritten) {
     Write("D.C91", Stripes());
     const std::string drawing = std::string(241, 'e') + ".C91";
@@ -92,6 +92,9 @@ TEST_F(PngTool, PicturesOfTheLongestNamesAreWritten) {
         {"--size 64 D.C91 " + std::string(255, 'o'), std::string(255, 'o'), 64},
         // The export adds ".png" to a drawing's name of 245 bytes: 249.
         {"-o out " + drawing, "out/" + drawing + ".png", 16},
+        // A sheet of one tile: 320 pixels and its margins.
+        {"--sheet " + std::string(249, 's') + " D.C91", std::string(249, 's'), 336},
+        {"--sheet " + std::string(255, 's') + " D.C91", std::string(255, 's'), 336},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.out.size());
