@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -57,23 +58,33 @@ JobResult Guarded(const Job& job, std::size_t index) {
     }
 }
 
-// A worker: a drawing's number in, its result out, until the parent hangs up.
+// A run of drawings a worker does in turn: its first and how many.
+struct Chunk {
+    std::uint64_t first, count;
+};
+
+// A worker: a run of drawings in, a result for each out, until the parent hangs up.
 [[noreturn]] void Serve(int fd, const Job& job) {
     for (;;) {
-        std::uint64_t index = 0;
-        if (!ReceiveAll(fd, &index, sizeof index)) ::_exit(0);
-        const JobResult r = Guarded(job, static_cast<std::size_t>(index));
-        const Header h{index, r.failed ? 1u : 0u, static_cast<std::uint32_t>(r.out.size()),
-                       static_cast<std::uint32_t>(r.err.size())};
-        if (!SendAll(fd, &h, sizeof h) || !SendAll(fd, r.out.data(), r.out.size()) ||
-            !SendAll(fd, r.err.data(), r.err.size()))
-            ::_exit(0);
+        Chunk c{};
+        if (!ReceiveAll(fd, &c, sizeof c)) ::_exit(0);
+        for (std::uint64_t index = c.first; index < c.first + c.count; ++index) {
+            const JobResult r = Guarded(job, static_cast<std::size_t>(index));
+            const Header h{index, r.failed ? 1u : 0u, static_cast<std::uint32_t>(r.out.size()),
+                           static_cast<std::uint32_t>(r.err.size())};
+            if (!SendAll(fd, &h, sizeof h) || !SendAll(fd, r.out.data(), r.out.size()) ||
+                !SendAll(fd, r.err.data(), r.err.size()))
+                ::_exit(0);
+        }
     }
 }
 
-// A few drawings a worker are sent ahead, so that it never waits for this process to
-// be scheduled between two drawings.
-constexpr std::size_t kAhead = 4;
+// Each worker does runs of neighbouring drawings, so that the workers are apart in the
+// list and so mostly in different folders: in one folder they would wait for each
+// other's creating and renaming there. A run is at most kLongestRun long, and shorter
+// towards the end so that all finish together; a worker gets its next run before it
+// has finished the one it does, so that it never waits for this process.
+constexpr std::size_t kLongestRun = 128;
 
 struct Worker {
     int fd = -1;
@@ -154,16 +165,18 @@ std::size_t RunJobs(std::size_t count, int workerCount, const Job& job) {
     std::vector<Worker> workers;
     if (workerCount > 1 && count > 1)
         workers = Start(static_cast<int>(std::min<std::size_t>(workerCount, count)), job);
-    // The results that may wait for the one before them: a few a worker.
-    const std::size_t window = 16 * std::max<std::size_t>(workers.size(), 1);
+    // The results that may wait for the one before them: a few runs a worker.
+    const std::size_t window = 32 * kLongestRun * std::max<std::size_t>(workers.size(), 1);
     std::size_t next = 0;
     while (writer.Written() < count) {
         for (Worker& w : workers) {
-            while (w.fd >= 0 && w.pending.size() < kAhead && next < count &&
+            while (w.fd >= 0 && w.pending.size() <= kLongestRun / 2 && next < count &&
                    next < writer.Written() + window) {
-                const std::uint64_t index = next;
-                if (!SendAll(w.fd, &index, sizeof index)) break;
-                w.pending.push_back(next++);
+                const std::size_t run =
+                    std::clamp<std::size_t>((count - next) / (4 * workers.size()), 1, kLongestRun);
+                const Chunk c{next, std::min(run, count - next)};
+                if (!SendAll(w.fd, &c, sizeof c)) break;
+                for (std::size_t i = 0; i < c.count; ++i) w.pending.push_back(next++);
             }
         }
         std::vector<pollfd> polled;

@@ -2,8 +2,8 @@
 // Many drawings at once: each done by one of N worker processes (the emulated PC the
 // drawing is shown on is one per process), the results written in the order of the
 // drawings, so that the output and the exit status are those of one at a time. At
-// most a few results a worker wait to be written: the memory grows with N, not with
-// the number of drawings.
+// most some thousands of results a worker (a few bytes each, a message for a failure)
+// wait to be written: the memory grows with N, not with the number of drawings.
 #include <cstddef>
 #include <functional>
 #include <string>
