@@ -48,6 +48,7 @@ bool ReceiveAll(int fd, void* data, std::size_t size) {
 struct Header {
     std::uint64_t index;
     std::uint32_t failed, outSize, errSize;
+    std::uint32_t unused = 0; // no padding goes out unset
 };
 
 JobResult Guarded(const Job& job, std::size_t index) {
@@ -68,21 +69,23 @@ struct Chunk {
     for (;;) {
         Chunk c{};
         if (!ReceiveAll(fd, &c, sizeof c)) ::_exit(0);
+        // The run's results in one message: the parent wakes once a run, not once a
+        // drawing, and so takes no time from the workers beside it.
+        std::string results;
         for (std::uint64_t index = c.first; index < c.first + c.count; ++index) {
             const JobResult r = Guarded(job, static_cast<std::size_t>(index));
             const Header h{index, r.failed ? 1u : 0u, static_cast<std::uint32_t>(r.out.size()),
                            static_cast<std::uint32_t>(r.err.size())};
-            if (!SendAll(fd, &h, sizeof h) || !SendAll(fd, r.out.data(), r.out.size()) ||
-                !SendAll(fd, r.err.data(), r.err.size()))
-                ::_exit(0);
+            results.append(reinterpret_cast<const char*>(&h), sizeof h).append(r.out).append(r.err);
         }
+        if (!SendAll(fd, results.data(), results.size())) ::_exit(0);
     }
 }
 
 // Each worker does runs of neighbouring drawings, so that the workers are apart in the
 // list and so mostly in different folders: in one folder they would wait for each
 // other's creating and renaming there. A run is at most kLongestRun long, and shorter
-// towards the end so that all finish together; a worker gets its next run before it
+// towards the end so that all finish together; a worker has its next run before it
 // has finished the one it does, so that it never waits for this process.
 constexpr std::size_t kLongestRun = 128;
 
@@ -170,7 +173,7 @@ std::size_t RunJobs(std::size_t count, int workerCount, const Job& job) {
     std::size_t next = 0;
     while (writer.Written() < count) {
         for (Worker& w : workers) {
-            while (w.fd >= 0 && w.pending.size() <= kLongestRun / 2 && next < count &&
+            while (w.fd >= 0 && w.pending.size() <= kLongestRun && next < count &&
                    next < writer.Written() + window) {
                 const std::size_t run =
                     std::clamp<std::size_t>((count - next) / (4 * workers.size()), 1, kLongestRun);
