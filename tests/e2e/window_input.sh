@@ -95,21 +95,24 @@ close_ends() {
     [[ ! -s "$work/err.txt" ]] || fail "the close button in $1: stderr '$(cat "$work/err.txt")'"
     if xdotool search --class '^curveview$' >/dev/null 2>&1; then fail "the window is still open"; fi
 }
+rm -f "$work"/expected/*
+(cd "$work/samples" && "$bin/window_expect" "$work/expected" enter enter text:ELLISSE.C92 enter break) \
+    >"$work/expected.txt" || fail "the headless run failed"
 start_viewer
 xdotool key Return
-sleep 0.3
+x11_shows 01 close-menu
 close_ends "the menu"
 start_viewer
 xdotool key Return Return
-sleep 0.3
+x11_shows 02 close-request
 xdotool type ELLISSE.C92
 xdotool key Return
-sleep 0.5
+x11_shows 04 close-drawing
 close_ends "a drawing"
 # The button works even where SDL is told not to make a quit of the last window closed.
 quit_hint=0 start_viewer
 xdotool key Return
-sleep 0.3
+x11_shows 01 close-menu-no-quit
 close_ends "the menu, with SDL_QUIT_ON_LAST_WINDOW_CLOSE=0"
 
 echo "window input end-to-end: ok"
