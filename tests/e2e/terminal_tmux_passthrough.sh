@@ -49,8 +49,10 @@ end_demo() {
     for _ in $(seq 100); do [ -s "$WORK/exit" ] && break; sleep 0.1; done
     [ "$(cat "$WORK/exit" 2>/dev/null)" = 0 ] || fail "the demo ended with '$(cat "$WORK/exit" 2>/dev/null)': $($T capture-pane -p -t pt.1 2>&1 | head -14)"
     awk 'length > 80 { exit 1 }' "$WORK/err" || fail "the note has lines over 80 columns: $(cat "$WORK/err")"
-    $T kill-server 2>/dev/null || true
+    # xterm first, while it runs: once tmux is gone it ends by itself, and its number
+    # may soon be another program's on a busy machine.
     kill "$XTERM" 2>/dev/null || true
+    $T kill-server 2>/dev/null || true
     # Its window gone before the next one takes its place.
     wait "$XTERM" 2>/dev/null || true
     XTERM=""
@@ -128,7 +130,8 @@ shot twoclients
 [ "$(count twoclients "$LIGHTRED")" -eq 0 ] || fail "a sixel picture although two terminals show the session"
 $T send-keys -t pt.1 x
 end_demo
-kill "$second" 2>/dev/null || true
+# The second terminal's tmux ended with the server.
+wait "$second" 2>/dev/null || true
 if ((tmux_sixel)); then
     why="tmux shows sixel pictures only on a terminal that has sixel graphics"
 else

@@ -8,7 +8,7 @@ x11_test_start() {
     work=$(mktemp -d)
     viewer_pid=""
     trap x11_test_cleanup EXIT
-    trap 'echo "FAIL: command at line $LINENO failed"; keep=1' ERR
+    trap 'echo "FAIL: command at line $LINENO failed"; x11_say_if_gone; keep=1' ERR
 }
 x11_test_cleanup() {
     [[ -n "$viewer_pid" ]] && kill "$viewer_pid" 2>/dev/null || true
@@ -16,8 +16,16 @@ x11_test_cleanup() {
     wait 2>/dev/null || true
     if [[ "${keep:-0}" == 1 ]]; then echo "screenshots kept in $work"; else rm -rf "$work"; fi
 }
+# A server that ended under the script is said so, with its log.
+x11_say_if_gone() {
+    if [[ -n "${x11_xvfb_pid:-}" ]] && ! kill -0 "$x11_xvfb_pid" 2>/dev/null; then
+        echo "--- the X server (pid $x11_xvfb_pid, display ${DISPLAY:-}) is gone; its log:"
+        cat "$work/xvfb.log" 2>/dev/null || true
+    fi
+}
 fail() {
     echo "FAIL: $*"
+    x11_say_if_gone
     echo "--- viewer stderr:"; cat "$work/err.txt" 2>/dev/null || true
     keep=1
     exit 1
