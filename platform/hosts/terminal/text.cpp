@@ -46,10 +46,16 @@ void TextScreen::DrawCell(int col, int row, pc::TextCell cell, const pc::Screen&
 void TextScreen::DrawWords(const pc::Screen& s, int top, int cols, int rows, int lineCols) {
     const std::vector<PlacedWords> words = LayOutGraphicsText(s, cols, rows, lineCols);
     const short blankPair = colours_ == TextColours::None ? 0 : Pair(7, 0);
-    for (const PlacedWords& w : words)
+    const auto blank = [&](int row, int col) {
+        if (col < lineCols) mvaddch(top + row, col, static_cast<chtype>(' ') | COLOR_PAIR(blankPair));
+    };
+    for (const PlacedWords& w : words) {
         for (int row = w.boxRow0; row <= w.boxRow1; ++row)
             for (int col = w.boxCol0; col <= w.boxCol1; ++col)
-                mvaddch(top + row, col, static_cast<chtype>(' ') | COLOR_PAIR(blankPair));
+                blank(row, col);
+        // A blank after the words, so that they never run into the art.
+        blank(w.row, w.col + static_cast<int>(w.bytes.size()));
+    }
     for (const PlacedWords& w : words) {
         const int fg = NearestPcColour(s.palette[w.colour & 15]);
         // On black, as a text cell of that colour: readable over any art.
