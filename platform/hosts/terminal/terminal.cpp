@@ -29,7 +29,7 @@ TerminalHost::TerminalHost() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         throw std::runtime_error("terminal: standard input and output are not a terminal");
     }
-    TerminalModes::CheckType();
+    typeUsed_ = TerminalModes::CheckType();
     env_ = CurrentEnvironment();
     // Started in the background: the terminal is the shell's until `fg`. Caught, the
     // first mode change would fail at once, for ever; and queries sent now would have
@@ -40,7 +40,7 @@ TerminalHost::TerminalHost() {
     // terminal changes, so that every end restores it.
     signals_.Install();
     try {
-        modes_.Take(signals_);
+        modes_.Take(signals_, typeUsed_);
     } catch (...) {
         signals_.Remove();
         throw;
@@ -293,6 +293,11 @@ void TerminalHost::Finish(pc::Machine& m, int, const char*) {
     std::fflush(stdout);
     if (graphics_.SymbolArtDrawn())
         std::fputs(SymbolArtNote(program_invocation_short_name, WhyNoPictures()).c_str(), stderr);
+    if (!typeUsed_.empty()) {
+        const char* term = std::getenv("TERM");
+        std::fputs(UnknownTypeNote(program_invocation_short_name, term ? term : "", typeUsed_).c_str(),
+                   stderr);
+    }
 }
 
 NoPictures TerminalHost::WhyNoPictures() const {

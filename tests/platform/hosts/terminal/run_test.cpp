@@ -610,7 +610,6 @@ TEST(TerminalRun, RefusalsNameTheirCauseAndTouchNothing) {
     };
     const Case cases[] = {
         {{.term = "dumb"}, "the terminal type \"dumb\" cannot move the cursor or clear the screen"},
-        {{.term = "no-such-terminal"}, "the terminal type \"no-such-terminal\" is unknown"},
         {{.fileLimit = 5}, "Too many open files"},
     };
     for (const Case& c : cases) {
@@ -625,6 +624,35 @@ TEST(TerminalRun, RefusalsNameTheirCauseAndTouchNothing) {
         if (c.options.fileLimit) {
             EXPECT_EQ(out.find("terminal type"), std::string::npos) << out;
         }
+    }
+}
+
+// A type with no description here (a newer terminal's, over ssh) is taken for what its
+// name suggests, and said so in one line at the end.
+TEST(TerminalRun, AnUnknownTypeIsTakenForTheOneItsNameSuggests) {
+    const struct {
+        const char* term;
+        const char* used;
+        bool alternateScreen; // xterm's has one, plain ANSI's none
+    } cases[] = {
+        {"xterm-ghostty", "xterm-256color", true},
+        {"no-such-terminal", "ansi", false},
+    };
+    for (const auto& c : cases) {
+        PtyDemo demo({.term = c.term});
+        ASSERT_TRUE(demo.Started());
+        demo.ReadUntil("VOCE NUMERO 6");
+        EXPECT_NE(demo.All().find("VOCE NUMERO 6"), std::string::npos) << c.term;
+        EXPECT_EQ(demo.All().find("\x1b[?1049h") != std::string::npos, c.alternateScreen) << c.term;
+        EXPECT_EQ(demo.EndWith("\x1B"), 0) << c.term;
+        const std::string note = std::string("the terminal type \"") + c.term +
+                                 "\" is not known here; it was taken for \"" + c.used + "\"";
+        const std::string& all = demo.All();
+        const std::size_t at = all.find(note);
+        ASSERT_NE(at, std::string::npos) << testing::PrintToString(all.substr(all.size() / 2));
+        EXPECT_EQ(all.find(note, at + 1), std::string::npos) << "said once";
+        EXPECT_EQ(all.find_first_not_of("\r\n", at + note.size()), std::string::npos)
+            << "one line, at the end";
     }
 }
 
