@@ -21,6 +21,8 @@ Chafa Load(bool& ok) {
         FindFunction(lib, "chafa_symbol_map_new", c.symbol_map_new) &&
         FindFunction(lib, "chafa_symbol_map_add_by_tags", c.symbol_map_add_by_tags) &&
         FindFunction(lib, "chafa_symbol_map_remove_by_tags", c.symbol_map_remove_by_tags) &&
+        FindFunction(lib, "chafa_symbol_map_add_by_range", c.symbol_map_add_by_range) &&
+        FindFunction(lib, "chafa_set_n_threads", c.set_n_threads) &&
         FindFunction(lib, "chafa_symbol_map_unref", c.symbol_map_unref) &&
         FindFunction(lib, "chafa_canvas_config_new", c.canvas_config_new) &&
         FindFunction(lib, "chafa_canvas_config_set_geometry", c.canvas_config_set_geometry) &&

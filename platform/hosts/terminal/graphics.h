@@ -32,6 +32,7 @@ class GraphicsScreen {
     // picture, which a clear leaves, is deleted; nothing is shown any more.
     void Forget();
     bool SymbolArtDrawn() const { return symbols_.Drawn(); }
+    void ConsoleFontsOnly(bool on) { symbols_.ConsoleFontsOnly(on); }
 
     // Inside tmux, each picture goes as ChooseInTmux says, tmux asked again each time
     // (the pane may have moved, terminals may have come or gone): sixel to tmux, sixel

@@ -85,11 +85,19 @@ bool SymbolArt::Draw(const pc::Screen& s, const Placement& where, TextScreen& te
                            : colours != TextColours::None ? CHAFA_CANVAS_MODE_INDEXED_16
                                                           : CHAFA_CANVAS_MODE_FGBG;
     ChafaSymbolMap* map = chafa->symbol_map_new();
-    // One cell per symbol: wide ones would break the cell-by-cell drawing.
-    chafa->symbol_map_add_by_tags(map, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
-                                                                   CHAFA_SYMBOL_TAG_BORDER |
-                                                                   CHAFA_SYMBOL_TAG_SPACE));
-    chafa->symbol_map_remove_by_tags(map, CHAFA_SYMBOL_TAG_WIDE);
+    if (consoleFonts_) {
+        // Lat15, Uni2 and Terminus have U+2500 to U+257F and the full block, and of the
+        // other block elements only the shades.
+        chafa->symbol_map_add_by_tags(map, CHAFA_SYMBOL_TAG_SPACE);
+        chafa->symbol_map_add_by_range(map, 0x2500, 0x257F);
+        chafa->symbol_map_add_by_range(map, 0x2588, 0x2588);
+    } else {
+        // One cell per symbol: wide ones would break the cell-by-cell drawing.
+        chafa->symbol_map_add_by_tags(map, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
+                                                                       CHAFA_SYMBOL_TAG_BORDER |
+                                                                       CHAFA_SYMBOL_TAG_SPACE));
+        chafa->symbol_map_remove_by_tags(map, CHAFA_SYMBOL_TAG_WIDE);
+    }
     ChafaCanvasConfig* config = chafa->canvas_config_new();
     chafa->canvas_config_set_geometry(config, where.cols, where.rows);
     chafa->canvas_config_set_canvas_mode(config, mode);
@@ -129,6 +137,10 @@ bool SymbolArt::Draw(const pc::Screen& s, const Placement& where, TextScreen& te
     chafa->canvas_unref(canvas);
     drawn_ = true;
     return true;
+}
+
+bool IsLinuxConsole(std::string_view term) {
+    return term == "linux" || term.substr(0, 6) == "linux-";
 }
 
 } // namespace hosts

@@ -5,6 +5,7 @@
 #include "platform/hosts/terminal/text.h"
 #include "platform/machine/screen.h"
 
+#include <string_view>
 #include <unordered_map>
 
 namespace hosts {
@@ -23,6 +24,9 @@ class SymbolArt {
     bool Draw(const pc::Screen& s, const Placement& where, TextScreen& text);
     // Whether any was drawn this run.
     bool Drawn() const { return drawn_; }
+    // The Linux console: only the symbols every console font of Debian has (the box
+    // drawings and the full block; none of the eighth blocks or quadrants).
+    void ConsoleFontsOnly(bool on) { consoleFonts_ = on; }
 
   private:
     short Pair(int fg, int bg);
@@ -30,6 +34,10 @@ class SymbolArt {
     std::unordered_map<int, short> pairs_; // 256-colour fg * 256 + bg -> pair
     int nextPair_ = 0;
     bool drawn_ = false;
+    bool consoleFonts_ = false;
 };
+
+// Whether a terminal type is the Linux console's.
+bool IsLinuxConsole(std::string_view term);
 
 } // namespace hosts

@@ -31,6 +31,7 @@ TerminalHost::TerminalHost() {
     }
     typeUsed_ = TerminalModes::CheckType();
     env_ = CurrentEnvironment();
+    if (const char* term = std::getenv("TERM")) graphics_.ConsoleFontsOnly(IsLinuxConsole(term));
     // Started in the background: the terminal is the shell's until `fg`. Caught, the
     // first mode change would fail at once, for ever; and queries sent now would have
     // their answers typed into the shell. Until then nothing of ours is installed, so a

@@ -1,14 +1,19 @@
 // The terminal host run for real: the demo program in a pseudo-terminal (to see the
 // bytes it writes, to play the terminal's answers, to send it signals and to read the
 // terminal's modes) and in tmux (to see what a user sees).
+#include "platform/fonts/fonts.h"
+#include "platform/machine/cp437.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <poll.h>
 #include <pty.h>
 #include <string>
@@ -654,6 +659,42 @@ TEST(TerminalRun, AnUnknownTypeIsTakenForTheOneItsNameSuggests) {
         EXPECT_EQ(all.find_first_not_of("\r\n", at + note.size()), std::string::npos)
             << "one line, at the end";
     }
+}
+
+// On the Linux console symbol art is made of what its fonts have: none of the eighth
+// blocks and quadrants that Lat15, Uni2 and Terminus lack, and (where console-setup's
+// fonts are installed) nothing that any of them lacks.
+TEST(TerminalRun, OnTheLinuxConsoleSymbolArtUsesOnlyWhatItsFontsHave) {
+    PtyDemo demo({.term = "linux"});
+    ASSERT_TRUE(demo.Started());
+    demo.ReadUntil("VOCE NUMERO 6");
+    demo.ReadUntilQuiet();
+    demo.Type("G");
+    const std::string art = Plain(demo.ReadUntilQuiet());
+    EXPECT_EQ(demo.EndWith("x\x1B"), 0); // back to the text screen, and out
+    std::map<char32_t, int> used; // symbols, U+2500 to U+259F, and how often
+    for (std::size_t i = 0; i < art.size();) {
+        const pc::Utf8Step step = pc::DecodeUtf8(std::string_view(art).substr(i));
+        i += std::max<std::size_t>(step.length, 1);
+        if (step.ch && *step.ch >= 0x2500 && *step.ch <= 0x259F) ++used[*step.ch];
+    }
+    int symbols = 0;
+    for (const auto& [ch, n] : used)
+        symbols += n;
+    EXPECT_GT(symbols, 150) << "the demo's lines and circle as symbols";
+    for (char32_t missing : std::u32string(U"▀▁▂▅▆▊▋▌▍▎▏▔▕▖▗▘▝"))
+        EXPECT_EQ(used.count(missing), 0u) << "U+" << std::hex << int(missing);
+    int fonts = 0;
+    std::error_code none;
+    for (const auto& e : std::filesystem::directory_iterator("/usr/share/consolefonts", none)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("Lat15-", 0) != 0 && name.rfind("Uni2-", 0) != 0) continue;
+        const fonts::PsfFont font = fonts::LoadPsfFile(e.path().string());
+        ++fonts;
+        for (const auto& [ch, n] : used)
+            EXPECT_TRUE(font.unicode.count(ch)) << name << " lacks U+" << std::hex << int(ch);
+    }
+    std::printf("%d symbols, %zu kinds, checked against %d console fonts\n", symbols, used.size(), fonts);
 }
 
 TEST(TerminalRun, RefusesWhenNotOnATerminal) {
