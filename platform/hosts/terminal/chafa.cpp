@@ -2,17 +2,28 @@
 
 #include "platform/machine/libraries.h"
 
+#include <string>
+
 namespace hosts {
 namespace {
 
 using pc::FindFunction;
+
+std::string& LoadError() {
+    static std::string why;
+    return why;
+}
 
 Chafa Load(bool& ok) {
     Chafa c{};
     ok = false;
     // Kept loaded for the rest of the run: GLib cannot be unloaded.
     void* lib = pc::OpenLibrary("libchafa.so.0");
-    if (lib == nullptr) return c;
+    if (lib == nullptr) {
+        const char* why = dlerror();
+        LoadError() = why ? why : "libchafa.so.0 cannot be loaded";
+        return c;
+    }
     ok =
         FindFunction(lib, "chafa_term_db_get_default", c.term_db_get_default) &&
         FindFunction(lib, "chafa_term_db_detect", c.term_db_detect) &&
@@ -34,6 +45,11 @@ Chafa Load(bool& ok) {
         FindFunction(lib, "chafa_canvas_draw_all_pixels", c.canvas_draw_all_pixels) &&
         FindFunction(lib, "chafa_canvas_get_char_at", c.canvas_get_char_at) &&
         FindFunction(lib, "chafa_canvas_get_raw_colors_at", c.canvas_get_raw_colors_at);
+    // Its own threads may not be had (a process limit, little address space), and
+    // where they cannot be started chafa waits for them for ever. A terminal's worth of
+    // cells is quick work for one.
+    if (ok) c.set_n_threads(1);
+    if (!ok) LoadError() = "libchafa.so.0 lacks functions it should have (too old?)";
     return c;
 }
 
@@ -43,6 +59,10 @@ const Chafa* LoadChafa() {
     static bool ok = false;
     static const Chafa chafa = Load(ok);
     return ok ? &chafa : nullptr;
+}
+
+const char* ChafaLoadError() {
+    return LoadError().c_str();
 }
 
 } // namespace hosts

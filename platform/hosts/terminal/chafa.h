@@ -32,5 +32,7 @@ struct Chafa {
 // The library's functions, loaded on the first call; null when it cannot be loaded
 // (then there is no symbol art and no lookup in its database).
 const Chafa* LoadChafa();
+// Why LoadChafa gave null (the loader's word), or "".
+const char* ChafaLoadError();
 
 } // namespace hosts

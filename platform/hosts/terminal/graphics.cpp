@@ -49,6 +49,7 @@ void GraphicsScreen::Draw(const pc::Screen& s, ImageProtocol protocol,
         if (symbols_.Draw(s, where, text)) {
             text.DrawWords(s, 0, where.cols, where.rows, COLS);
         } else {
+            if (!symbols_.Failure().empty()) noticeWhy_ = symbols_.Failure();
             mvaddstr(0, 0, kNotice);
             text.DrawWords(s, 1, where.cols, std::min(where.rows, LINES - 1), COLS);
         }

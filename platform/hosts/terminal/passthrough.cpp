@@ -198,6 +198,13 @@ std::string SymbolArtNote(std::string_view program, NoPictures why) {
     return Wrap(std::string(program) + ": ", text, 80);
 }
 
+std::string NoticeNote(std::string_view program, std::string_view notice, std::string_view why) {
+    return Wrap(std::string(program) + ": ",
+                "a drawing was shown as \"" + std::string(notice) + "\" with its words only, not as symbol art: " +
+                    std::string(why) + ".",
+                80);
+}
+
 std::string WrapForTmux(std::string_view sequence) {
     std::string out = "\x1bPtmux;";
     out.reserve(sequence.size() + sequence.size() / 16 + 16);

@@ -57,7 +57,11 @@ short SymbolArt::Pair(int fg, int bg) {
 
 bool SymbolArt::Draw(const pc::Screen& s, const Placement& where, TextScreen& text) {
     const Chafa* chafa = LoadChafa();
-    if (chafa == nullptr || where.cols <= 0 || where.rows <= 0) return false;
+    if (chafa == nullptr) {
+        failure_ = std::string("libchafa, which draws it, cannot be loaded: ") + ChafaLoadError();
+        return false;
+    }
+    if (where.cols <= 0 || where.rows <= 0) return false;
     // Chafa works on 8 x 8 pixels a cell. Left to shrink the 640-pixel screen itself it
     // averages a one-pixel curve with the black around it, and the curve comes out in
     // a dark shade of its colour; shrunk here, every curve pixel keeps its palette colour.
@@ -105,7 +109,10 @@ bool SymbolArt::Draw(const pc::Screen& s, const Placement& where, TextScreen& te
     ChafaCanvas* canvas = chafa->canvas_new(config);
     chafa->canvas_config_unref(config);
     chafa->symbol_map_unref(map);
-    if (canvas == nullptr) return false;
+    if (canvas == nullptr) {
+        failure_ = "libchafa could not make its canvas (out of memory?)";
+        return false;
+    }
     chafa->canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), small.width,
                                  small.height, small.width * 4);
     for (int y = 0; y < where.rows; ++y) {

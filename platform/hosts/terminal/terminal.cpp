@@ -294,6 +294,9 @@ void TerminalHost::Finish(pc::Machine& m, int, const char*) {
     std::fflush(stdout);
     if (graphics_.SymbolArtDrawn())
         std::fputs(SymbolArtNote(program_invocation_short_name, WhyNoPictures()).c_str(), stderr);
+    if (!graphics_.NoticeWhy().empty())
+        std::fputs(NoticeNote(program_invocation_short_name, kGraphicsNotice, graphics_.NoticeWhy()).c_str(),
+                   stderr);
     if (!typeUsed_.empty()) {
         const char* term = std::getenv("TERM");
         std::fputs(UnknownTypeNote(program_invocation_short_name, term ? term : "", typeUsed_).c_str(),

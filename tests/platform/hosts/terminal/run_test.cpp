@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <string>
+#include <grp.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -35,6 +37,8 @@ struct DemoOptions {
     std::vector<std::string> env{}; // more NAME=value
     std::string typedAhead{};       // in the terminal before the demo starts
     rlim_t fileLimit = 0;         // RLIMIT_NOFILE, when not 0
+    rlim_t processLimit = 0;      // RLIMIT_NPROC, when not 0, as user nobody when root
+    rlim_t addressLimit = 0;      // RLIMIT_AS, when not 0
 };
 
 // The demo in a pseudo-terminal; the far side is the test's.
@@ -70,6 +74,18 @@ class PtyDemo {
             if (o.fileLimit > 0) {
                 rlimit r{o.fileLimit, o.fileLimit};
                 setrlimit(RLIMIT_NOFILE, &r);
+            }
+            if (o.processLimit > 0) {
+                // Root has no process limit: the demo runs as nobody, its terminal open.
+                if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
+                                      setuid(65534) != 0))
+                    _exit(126);
+                rlimit r{o.processLimit, o.processLimit};
+                setrlimit(RLIMIT_NPROC, &r);
+            }
+            if (o.addressLimit > 0) {
+                rlimit r{o.addressLimit, o.addressLimit};
+                setrlimit(RLIMIT_AS, &r);
             }
             execl(kDemo.c_str(), kDemo.c_str(), "--terminal", static_cast<char*>(nullptr));
             _exit(127);
@@ -695,6 +711,58 @@ TEST(TerminalRun, OnTheLinuxConsoleSymbolArtUsesOnlyWhatItsFontsHave) {
             EXPECT_TRUE(font.unicode.count(ch)) << name << " lacks U+" << std::hex << int(ch);
     }
     std::printf("%d symbols, %zu kinds, checked against %d console fonts\n", symbols, used.size(), fonts);
+}
+
+// Where no thread can be started (a process limit, little address space), symbol art
+// is drawn all the same, by this thread: libchafa's own pool waited for ever for
+// threads it never got, and no signal ended it. Where libchafa itself cannot be
+// loaded, the notice stands with the drawing's words, and the end says why.
+TEST(TerminalRun, SymbolArtNeedsNoThreadsAndSaysWhyItIsMissing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an AddressSanitizer build cannot run in a small address space";
+#endif
+    const struct {
+        const char* what;
+        DemoOptions options;
+        bool art; // symbol art, else the notice and the note's reason
+    } cases[] = {
+        {"one process", {.processLimit = 1}, true},
+        {"16 MB", {.addressLimit = 16000 * 1024}, true},
+        {"12 MB", {.addressLimit = 12000 * 1024}, true},
+        {"8 MB", {.addressLimit = 8000 * 1024}, false},
+    };
+    for (const auto& c : cases) {
+        PtyDemo demo(c.options);
+        ASSERT_TRUE(demo.Started());
+        demo.ReadUntil("VOCE NUMERO 6");
+        demo.ReadUntilQuiet();
+        ASSERT_NE(demo.All().find("VOCE NUMERO 6"), std::string::npos) << c.what << ": no start";
+        demo.Type("G");
+        const std::string shown = Plain(demo.ReadUntilQuiet());
+        int symbols = 0;
+        for (std::size_t i = 0; i < shown.size();) {
+            const pc::Utf8Step step = pc::DecodeUtf8(std::string_view(shown).substr(i));
+            i += std::max<std::size_t>(step.length, 1);
+            symbols += step.ch && *step.ch >= 0x2500 && *step.ch <= 0x259F;
+        }
+        std::string tail;
+        demo.Type("x\x1B");
+        EXPECT_EQ(demo.Wait(tail), 0) << c.what << ": ended";
+        std::string note; // its lines joined, as one text
+        for (char ch : Plain(tail))
+            if (!std::isspace(static_cast<unsigned char>(ch)) || (!note.empty() && note.back() != ' '))
+                note += std::isspace(static_cast<unsigned char>(ch)) ? ' ' : ch;
+        if (c.art) {
+            EXPECT_GT(symbols, 150) << c.what;
+            EXPECT_NE(note.find("shown as symbol art"), std::string::npos) << c.what << ": " << note;
+        } else {
+            EXPECT_NE(shown.find("[schermo grafico]"), std::string::npos) << c.what;
+            EXPECT_NE(note.find("\"[schermo grafico]\" with its words only, not as symbol art: "
+                                "libchafa, which draws it, cannot be loaded"),
+                      std::string::npos)
+                << c.what << ": " << note;
+        }
+    }
 }
 
 TEST(TerminalRun, RefusesWhenNotOnATerminal) {
