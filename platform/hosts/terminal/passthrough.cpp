@@ -11,6 +11,7 @@
 #include <charconv>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace hosts {
@@ -278,13 +279,26 @@ std::optional<TmuxPane> AskTmux() {
     }
     close(out[0]);
     int status = 0;
-    if (!ended) {
+    // Its output closed, tmux ends at once; one that stays is not waited for past the
+    // deadline either, and is ended.
+    bool exited = false;
+    while (ended && !exited) {
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) {
+            exited = true;
+        } else if (r < 0 && errno != EINTR) {
+            break;
+        } else if (std::chrono::steady_clock::now() >= deadline) {
+            break;
+        } else if (r == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    if (!exited) {
         kill(pid, SIGKILL);
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         return std::nullopt;
-    }
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
     return ParseTmuxPane(answer);

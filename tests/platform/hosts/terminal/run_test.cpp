@@ -765,6 +765,47 @@ TEST(TerminalRun, SymbolArtNeedsNoThreadsAndSaysWhyItIsMissing) {
     }
 }
 
+// A `tmux` helper asked about our pane that closes its output and stays, or never
+// answers: the first screen comes within the one-second bound all the same, and the
+// helper is ended.
+TEST(TerminalRun, ATmuxHelperThatStaysIsEndedWithinTheBound) {
+    const std::string dir = "/tmp/curveview-tmux-helper-" + std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    const struct {
+        const char* what;
+        const char* script; // the helper's shell code
+    } cases[] = {
+        {"closes its output and stays", "exec >&-; exec sleep 30"},
+        {"says half, closes and stays", "printf '%s' 80; exec >&-; exec sleep 30"},
+        {"stays with its output open", "exec sleep 30"},
+    };
+    for (const auto& c : cases) {
+        const std::string pidFile = dir + "/pid";
+        std::remove(pidFile.c_str());
+        {
+            std::ofstream helper(dir + "/tmux");
+            helper << "#!/bin/sh\necho $$ >" << pidFile << "\n" << c.script << "\n";
+        }
+        std::filesystem::permissions(dir + "/tmux", std::filesystem::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        const auto start = std::chrono::steady_clock::now();
+        PtyDemo demo({.env = {"PATH=" + dir + ":" + (path ? path : "/usr/bin:/bin"),
+                              "TMUX=/tmp/no-such-tmux,1,0", "TMUX_PANE=%0"}});
+        ASSERT_TRUE(demo.Started());
+        demo.ReadUntil("VOCE NUMERO 6");
+        const auto took = std::chrono::steady_clock::now() - start;
+        ASSERT_NE(demo.All().find("VOCE NUMERO 6"), std::string::npos) << c.what;
+        EXPECT_LT(took, std::chrono::milliseconds(2500)) << c.what;
+        pid_t helper = 0;
+        std::ifstream(pidFile) >> helper;
+        ASSERT_GT(helper, 0) << c.what << ": the helper never ran";
+        EXPECT_NE(kill(helper, 0), 0) << c.what << ": the helper is still there";
+        if (kill(helper, 0) == 0) kill(helper, SIGKILL);
+        EXPECT_EQ(demo.EndWith("\x1B"), 0) << c.what;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(TerminalRun, RefusesWhenNotOnATerminal) {
     const std::string out = Shell(kDemo + " --terminal </dev/null 2>&1 | cat");
     EXPECT_NE(out.find("not a terminal"), std::string::npos) << out;
