@@ -22,6 +22,17 @@ namespace {
 // One terminal host at a time: ncurses, the signals and the terminal are one each.
 bool g_hostActive = false;
 
+// The first written cell of the highlighted item (column, row), if a menu has one.
+std::optional<std::pair<int, int>> FocusCell(const pc::Screen& s) {
+    if (!s.focus || s.focus->row < 0 || s.focus->row >= pc::Screen::kTextRows) return std::nullopt;
+    const int from = std::clamp(s.focus->col, 0, pc::Screen::kTextCols - 1);
+    const int to = std::clamp(s.focus->col + s.focus->length, from + 1, pc::Screen::kTextCols);
+    int col = from;
+    while (col + 1 < to && s.Cell(col, s.focus->row).ch == ' ')
+        ++col;
+    return std::pair{col, s.focus->row};
+}
+
 } // namespace
 
 TerminalHost::TerminalHost() {
@@ -122,6 +133,11 @@ void TerminalHost::Present(pc::Machine& m) {
         leaveok(stdscr, FALSE);
         move(std::clamp(s.cursorRow, 0, pc::Screen::kTextRows - 1),
              std::clamp(s.cursorCol, 0, pc::Screen::kTextCols - 1));
+    } else if (const std::optional<std::pair<int, int>> at = FocusCell(s); at && shown_ == Shown::Text) {
+        // The PC's cursor hidden: ours, hidden too, stands on the menu's highlighted
+        // item, where a screen reader that follows the cursor reads.
+        leaveok(stdscr, FALSE);
+        move(at->second, at->first);
     } else {
         leaveok(stdscr, TRUE);
     }
