@@ -195,6 +195,11 @@ std::string SymbolArtNote(std::string_view program, NoPictures why) {
                 "and not every terminal showing the session has them. In one that has "
                 "(xterm\001-ti\001vt340, foot, mlterm) they show.";
         break;
+    case NoPictures::AnswerLate:
+        text = "the first drawings were shown as symbol art: the terminal's answer to what "
+               "it can show came late, after the 250 ms the start waits for it (a slow "
+               "link?). The drawings after it were pictures.";
+        break;
     }
     return Wrap(std::string(program) + ": ", text, 80);
 }

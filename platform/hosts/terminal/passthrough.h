@@ -54,6 +54,7 @@ enum class NoPictures {
     Screen,           // GNU screen: no place for a picture can be known
     TmuxNoClient,     // tmux draws sixel itself, but no terminal shows the session
     TmuxClientNoSixel, // tmux draws sixel itself, but a terminal showing it has none
+    AnswerLate,        // the terminal's answer came after the first drawings
 };
 // The note, "PROGRAM: ..." in lines of at most 80 columns.
 std::string SymbolArtNote(std::string_view program, NoPictures why);

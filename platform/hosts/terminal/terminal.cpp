@@ -118,9 +118,10 @@ void TerminalHost::Present(pc::Machine& m) {
         }
         shown_ = Shown::TooSmall;
     } else if (s.graphics) {
-        if (shown_ != Shown::Graphics || s.version != presented_.version) {
+        if (shown_ != Shown::Graphics || s.version != presented_.version || redraw_) {
             DecideProtocol(m.keyboard);
             graphics_.Draw(s, protocol_, Answers(), text_);
+            redraw_ = false;
         }
         shown_ = Shown::Graphics;
     } else {
@@ -237,6 +238,7 @@ void TerminalHost::DecideProtocol(pc::Keyboard& keys) {
         if (rc <= 0 || !(p.revents & POLLIN)) break;
         if (!input_.Read(keys, TooSmall())) endCode_ = 128 + SIGHUP;
     }
+    answerAwaited_ = !query_.Done();
     protocol_ = ChooseProtocol(env_, Answers());
     // Inside tmux the multiplexer's own sixel is shown only on terminals that have it;
     // ChooseProtocol gives sixel there just when tmux said it has it.
@@ -248,6 +250,20 @@ void TerminalHost::DecideProtocol(pc::Keyboard& keys) {
                         : ImageProtocol::Sixel;
     }
     decided_ = true;
+}
+
+void TerminalHost::TakeLateAnswer(pc::Keyboard& keys) {
+    if (!answerAwaited_ || !query_.Done()) return;
+    // Late, and still the terminal's own word: the drawings from now on follow it.
+    const ImageProtocol before = protocol_;
+    decided_ = false;
+    DecideProtocol(keys);
+    answerAwaited_ = false;
+    if (protocol_ != before) {
+        answeredLate_ = protocol_ != ImageProtocol::Symbols;
+        redraw_ = shown_ == Shown::Graphics;
+        dirty_ = true;
+    }
 }
 
 ImageProtocol TerminalHost::Protocol(pc::Machine& m) {
@@ -277,6 +293,7 @@ void TerminalHost::WaitForKey(pc::Machine& m) {
             input_.Flush(m.keyboard, TooSmall());
         } else if (fds[0].revents & POLLIN) {
             if (!input_.Read(m.keyboard, TooSmall())) endCode_ = 128 + SIGHUP;
+            TakeLateAnswer(m.keyboard);
         } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             endCode_ = 128 + SIGHUP;
         }
@@ -292,6 +309,7 @@ void TerminalHost::Poll(pc::Machine& m) {
         if (poll(&p, 1, 0) > 0) {
             if (p.revents & POLLIN) {
                 if (!input_.Read(m.keyboard, TooSmall())) endCode_ = 128 + SIGHUP;
+                TakeLateAnswer(m.keyboard);
             } else if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
                 endCode_ = 128 + SIGHUP;
             }
@@ -321,6 +339,7 @@ void TerminalHost::Finish(pc::Machine& m, int, const char*) {
 }
 
 NoPictures TerminalHost::WhyNoPictures() const {
+    if (answeredLate_) return NoPictures::AnswerLate;
     if (const std::optional<NoPictures> why = graphics_.TmuxSymbolArtWhy()) return *why;
     const char* term = std::getenv("TERM");
     if (std::getenv("TMUX") != nullptr || (term && std::strncmp(term, "tmux", 4) == 0))

@@ -68,6 +68,7 @@ class TerminalHost : public pc::Host {
     bool ShowCursor(bool on);
     bool TooSmall() const;
     void DecideProtocol(pc::Keyboard& keys);
+    void TakeLateAnswer(pc::Keyboard& keys);
     void TakeAnswer(std::string_view answer);
     void HandleSignals(pc::Machine& m);
     void Stop(int sig);
@@ -98,6 +99,11 @@ class TerminalHost : public pc::Host {
     TerminalQuery query_;
     std::chrono::steady_clock::time_point queriedAt_;
     bool decided_ = false;
+    // Decided before the terminal had answered: its answer, when it comes, decides
+    // again (a slow link), and the drawing on the screen is drawn again in it.
+    bool answerAwaited_ = false;
+    bool answeredLate_ = false; // and the late answer gave pictures
+    bool redraw_ = false;
     ImageProtocol protocol_ = ImageProtocol::Symbols;
     // Inside tmux: what it said of our pane at the start, and what the terminal outside
     // said of sixel through it.

@@ -300,6 +300,41 @@ TEST(TerminalRun, EnterTypedAheadIsEnter) {
     EXPECT_EQ(demo.EndWith("\x1B"), 0);
 }
 
+// Over a slow link the terminal's answer comes after the start's wait: the first drawing
+// is symbol art, and the answer, when it comes, is still the terminal's word: the
+// drawing on the screen and the next ones are sixel pictures, and the note at the end
+// says the answer came late.
+TEST(TerminalRun, AnAnswerThatComesLateStillGivesPictures) {
+    PtyDemo demo({.term = "xterm", .xpixel = 800, .ypixel = 400});
+    ASSERT_TRUE(demo.Started());
+    demo.ReadUntil("VOCE NUMERO 6");
+    demo.ReadUntilQuiet(400); // past the start's wait, the terminal silent
+    demo.Type("G");
+    const std::string art = Plain(demo.ReadUntilQuiet());
+    EXPECT_NE(art.find("\u2500"), std::string::npos) << "symbol art first";
+    EXPECT_EQ(art.find("\x1bP0;1;0q"), std::string::npos) << "no picture before the answer";
+    // Now the answer: sixel, and then its limit, when asked.
+    demo.Answer("\x1b[?2;1S\x1b[c", "\x1b[?2;0;480;360S\x1b[?63;1;4c");
+    demo.Type("\x1b[?63;1;4c");
+    const std::string redrawn = demo.ReadUntilQuiet();
+    EXPECT_NE(redrawn.find("\x1bP0;1;0q"), std::string::npos) << "the drawing shown again as a picture";
+    demo.Type("x");
+    demo.ReadUntilQuiet();
+    demo.Type("G");
+    const std::string next = demo.ReadUntilQuiet();
+    EXPECT_NE(next.find("\x1bP0;1;0q"), std::string::npos) << "the next drawing a sixel picture";
+    std::string tail;
+    demo.Type("x\x1B");
+    EXPECT_EQ(demo.Wait(tail), 0);
+    std::string note; // its lines joined
+    for (char ch : Plain(tail))
+        if (!std::isspace(static_cast<unsigned char>(ch)) || (!note.empty() && note.back() != ' '))
+            note += std::isspace(static_cast<unsigned char>(ch)) ? ' ' : ch;
+    EXPECT_NE(note.find("the terminal's answer to what it can show came late"), std::string::npos)
+        << note;
+    EXPECT_EQ(note.find("a terminal with sixel"), std::string::npos) << note;
+}
+
 // Answers that come at any time (a slow link, a question asked by someone else) are
 // dropped whole: in the menu an Esc from one would end the demo, at a prompt its text
 // would be typed.
