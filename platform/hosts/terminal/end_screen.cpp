@@ -1,8 +1,8 @@
 #include "platform/hosts/terminal/end_screen.h"
 
+#include "platform/base/escaped.h"
 #include "platform/hosts/terminal/output.h"
 #include "platform/machine/cp437.h"
-#include "platform/machine/escaped.h"
 
 #include <curses.h>
 #include <term.h>
