@@ -68,8 +68,9 @@ std::uint8_t ChooseMenuItem() {
         dos::SetBackgroundColour(15); // shows as light grey: black on grey, 70h
         WriteItem(v.MenuRow, v.MenuColumn);
         // The hosts point a screen reader at the highlight: on screen, 0-based.
-        pc::SetFocus(pc::TheMachine().screen, 24 * v.MenuColumn + 6, v.MenuRow - 1,
-                     static_cast<int>(v.MenuItems[v.MenuRow - 3][v.MenuColumn].size()));
+        pc::SetFocus(pc::TheMachine().screen, kItemColumnStep * v.MenuColumn + kFirstItemColumn - 1,
+                     v.MenuRow - 1,
+                     static_cast<int>(v.MenuItems[v.MenuRow - kFirstItemRow][v.MenuColumn].size()));
         dos::SetTextColour(15);
         dos::SetBackgroundColour(0);
 
