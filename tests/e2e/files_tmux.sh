@@ -25,7 +25,7 @@ wait_drawing() {
   local before=${1:-} now
   for _ in $(seq 1 100); do
     now=$(e2e_screen)
-    if (($(e2e_symbol_count) >= 150)) && [[ $now != "$before" ]] && ! grep -qF "$menu" <<<"$now"; then
+    if (($(e2e_symbol_count) >= 100)) && [[ $now != "$before" ]] && ! grep -qF "$menu" <<<"$now"; then
       sleep 0.3 # the whole picture
       return 0
     fi

@@ -116,12 +116,13 @@ e2e_symbol_count() {
   e2e_screen | { grep -oP '[\x{2500}-\x{254F}\x{2570}-\x{259F}\x{2801}-\x{28FF}]' || true; } | wc -l
 }
 
-# Waits (up to 10 s) for a drawing on the pane as symbol art: at least 150 symbols. A
+# Waits (up to 10 s) for a drawing on the pane as symbol art: at least 100 symbols (its
+# words are text: a VGA drawing's caption and prompt take the place of some 40). A
 # detached test session has no terminal that could show a picture, so symbol art it is
 # on every tmux, one that draws sixel itself too.
 e2e_wait_drawing() {
   for _ in $(seq 1 100); do
-    (($(e2e_symbol_count) >= 150)) && return 0
+    (($(e2e_symbol_count) >= 100)) && return 0
     sleep 0.1
   done
   fail "${1:-a drawing} is not shown"

@@ -34,7 +34,7 @@ menu=$(menu_rows)
 e2e_keys Enter
 e2e_wait_for "(oppure inserisci # per caricare una serie di disegni) :"
 e2e_keys ELLISSE.C92 Enter
-wait_symbols 150
+wait_symbols 100 # the caption and the prompt are words
 sleep 0.3 # the whole picture, not the first rows of it
 art=$(e2e_screen)
 n=$(symbol_count)
