@@ -140,6 +140,9 @@ e2e_expect_terminal_restored() {
 }
 
 # The block, box-drawing and braille symbols on the pane: symbol art is made of them.
+# A drawing has at least this many: its words are text (a VGA drawing's caption and
+# prompt take the place of some 40).
+E2E_ART_SYMBOLS=100
 e2e_symbol_count() {
   e2e_screen | { grep -oP '[\x{2500}-\x{254F}\x{2570}-\x{259F}\x{2801}-\x{28FF}]' || true; } | wc -l
 }
@@ -151,7 +154,7 @@ e2e_wait_next_drawing() {
   local before=${1:-} now last=""
   for _ in $(seq 1 200); do
     now=$(e2e_screen)
-    if (($(e2e_symbol_count) >= 150)) && [[ $now != "$before" ]] && ! grep -qF "$E2E_MENU" <<<"$now"; then
+    if (($(e2e_symbol_count) >= E2E_ART_SYMBOLS)) && [[ $now != "$before" ]] && ! grep -qF "$E2E_MENU" <<<"$now"; then
       [[ $now == "$last" ]] && return 0
       last=$now
     else
@@ -162,12 +165,12 @@ e2e_wait_next_drawing() {
   fail "no drawing came"
 }
 
-# Waits (up to 10 s) for a drawing on the pane as symbol art: at least 150 symbols. A
+# Waits (up to 10 s) for a drawing on the pane as symbol art. A
 # detached test session has no terminal that could show a picture, so symbol art it is
 # on every tmux, one that draws sixel itself too.
 e2e_wait_drawing() {
   for _ in $(seq 1 100); do
-    (($(e2e_symbol_count) >= 150)) && return 0
+    (($(e2e_symbol_count) >= E2E_ART_SYMBOLS)) && return 0
     sleep 0.1
   done
   fail "${1:-a drawing} is not shown"
