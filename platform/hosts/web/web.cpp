@@ -9,7 +9,7 @@
 
 #include <stdexcept>
 
-// The page's side of the hand-off, in web/page.js (Module.cvPage).
+// The page's side of the hand-off, in web/page/ (Module.cvPage, set by main.js).
 // clang-format off
 EM_JS(void, cv_present, (const std::uint8_t* on, const std::uint8_t* off, int w, int h,
                          double pixelAspect), {

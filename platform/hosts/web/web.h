@@ -1,6 +1,6 @@
 #pragma once
 // The web host: the program in a canvas of a web page (em++ builds only). The page
-// (web/page.js) draws the pictures, turns the browser's keys into PC key bytes through
+// (web/page/) draws the pictures, turns the browser's keys into PC key bytes through
 // MapWebKey and puts the user's folders on the emulated drive; this side presents the
 // screen model at each key wait and sleeps there with Asyncify, so that the browser
 // stays live while the program waits.
