@@ -21,6 +21,9 @@ struct GraphState {
     int charSize = 1;
     // Stroked-font scaling from SetUserCharSize; 1/1 until then and after SetTextStyle.
     int multX = 1, divX = 1, multY = 1, divY = 1;
+    // While text is drawn its own pixels do not forget the text recorded on the screen:
+    // the new text's box does that once.
+    bool drawingText = false;
     std::vector<std::string> fonts;
     std::vector<std::string> drivers;
 };

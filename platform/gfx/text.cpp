@@ -158,12 +158,28 @@ std::int16_t TextWidth(std::string_view text) {
 
 void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
     detail::RequireGraphics();
-    Placement at{x, y, G().direction == 1, WidthOf(text)};
-    if (G().font == 1)
+    auto& g = G();
+    Placement at{x, y, g.direction == 1, WidthOf(text)};
+    g.drawingText = true;
+    if (g.font == 1)
         DrawStrokeText(at, text);
     else
         DrawBitmapText(at, text);
-    pc::TheMachine().screen.Touch();
+    g.drawingText = false;
+    auto& s = pc::TheMachine().screen;
+    // Upward text stands in a box as wide as the line is high, as long as the text.
+    pc::GraphicsText written;
+    written.x = x;
+    written.y = y;
+    written.width = at.vertical ? HeightOf() : at.length;
+    written.height = at.vertical ? at.length : HeightOf();
+    written.colour = static_cast<std::uint8_t>(g.colour & g.info.maxColour);
+    written.font = g.font;
+    written.direction = g.direction;
+    written.charSize = g.charSize;
+    written.bytes.assign(text.begin(), text.end());
+    pc::RecordGraphicsText(s, std::move(written));
+    s.Touch();
 }
 
 } // namespace gfx
