@@ -174,20 +174,26 @@ class PageCase(unittest.TestCase):
     def assertSharpAndFourByThree(self, label):
         """The canvas is 4:3, fills the room it has one way without leaving it, and
         holds only the picture's own colours: whole pixels, no smoothing."""
-        self.browser.wait_for("""(() => { const c = document.getElementById('screen'),
-            s = document.getElementById('stage');
-            return c.width <= s.clientWidth * devicePixelRatio &&
-                   c.height <= s.clientHeight * devicePixelRatio; })()""",
-                              what="%s: the canvas to fit the room it has" % label, timeout=5)
-        box = self.browser.eval("""(() => { const c = document.getElementById('screen'),
-            s = document.getElementById('stage'), r = c.getBoundingClientRect();
+        # The room: the stage inside its padding (which keeps the focus ring in view).
+        room = """const s = document.getElementById('stage'), st = getComputedStyle(s),
+            sw = s.clientWidth - parseFloat(st.paddingLeft) - parseFloat(st.paddingRight),
+            sh = s.clientHeight - parseFloat(st.paddingTop) - parseFloat(st.paddingBottom);"""
+        self.browser.wait_for("""(() => { const c = document.getElementById('screen'); %s
+            return c.width <= sw * devicePixelRatio && c.height <= sh * devicePixelRatio; })()"""
+                              % room, what="%s: the canvas to fit the room it has" % label,
+                              timeout=5)
+        box = self.browser.eval("""(() => { const c = document.getElementById('screen'); %s
+            const r = c.getBoundingClientRect();
             return {x: r.x, y: r.y, w: r.width, h: r.height, cw: c.width, ch: c.height,
-                    sw: s.clientWidth, sh: s.clientHeight, dpr: devicePixelRatio}; })()""")
+                    sw: sw, sh: sh, dpr: devicePixelRatio}; })()""" % room)
         self.assertLessEqual(abs(box["cw"] * 3 - box["ch"] * 4), 4, "%s: canvas %s" % (label, box))
         self.assertTrue(box["cw"] >= box["sw"] * box["dpr"] - 1 or
                         box["ch"] >= box["sh"] * box["dpr"] - 1, "%s: canvas %s" % (label, box))
+        # A pixel in from each side: a box at a fractional place takes in the page
+        # beside it on its edges.
         shot = self.browser.call("Page.captureScreenshot", format="png", clip={
-            "x": box["x"], "y": box["y"], "width": box["w"], "height": box["h"], "scale": 1})
+            "x": box["x"] + 1, "y": box["y"] + 1, "width": box["w"] - 2, "height": box["h"] - 2,
+            "scale": 1})
         path = os.path.join(self.tmp.name, "canvas.png")
         with open(path, "wb") as f:
             f.write(base64.b64decode(shot["data"]))
@@ -579,13 +585,21 @@ def main():
     parser.add_argument("--page", required=True)
     parser.add_argument("--bin", required=True)
     parser.add_argument("--shots")
+    parser.add_argument("--axe", help="axe-core's axe.min.js, for the accessibility tests")
     parser.add_argument("tests", nargs="*")
     ARGS = parser.parse_args()
     ARGS.bin = os.path.abspath(ARGS.bin)
     ARGS.page = os.path.abspath(ARGS.page)
+    # The tests of the other files import this one by its name: this module, not a
+    # second copy without ARGS.
+    sys.modules.setdefault("test_page", sys.modules[__name__])
+    import test_access  # noqa: E402
+
     loader = unittest.TestLoader()
-    cases = [PageTest, PhoneTest, OneFileTest]
-    suite = (loader.loadTestsFromNames(["__main__." + t for t in ARGS.tests]) if ARGS.tests
+    cases = [PageTest, PhoneTest, OneFileTest, test_access.AccessTest, test_access.LandscapeTest]
+    # A name is this file's (PhoneTest.test_x) or another's (test_access.AccessTest).
+    names = [t if t.startswith("test_access.") else "__main__." + t for t in ARGS.tests]
+    suite = (loader.loadTestsFromNames(names) if ARGS.tests
              else unittest.TestSuite(loader.loadTestsFromTestCase(c) for c in cases))
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     failed = len(result.failures) + len(result.errors)

@@ -36,6 +36,9 @@
 
   // A key of the browser's keyboard event `e`, sent on unless the browser keeps it.
   function sendEvent(e) {
+    // Tab and Shift+Tab are the page's, never the PC's (it has no use for them): they
+    // leave the PC screen, as the page says where the focus enters it.
+    if (e.key === "Tab") return;
     // e.timeStamp: when the key came, not when it was handled.
     if (send(e.key, e.code, modifiers(e), e.timeStamp || performance.now())) e.preventDefault();
   }

@@ -67,6 +67,7 @@
     canvas.focus();
     cv.running = true;
     pending = false;
+    cv.reader.forget();
     showStatus();
     if (typeof newRun === "function") {
       const r = newRun;

@@ -94,6 +94,7 @@
     fit();
     draw();
     noteTimes();
+    cv.reader.update();
   }
 
   // The window's size, and the room the bars leave, decide the canvas's size.

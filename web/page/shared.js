@@ -21,6 +21,8 @@ var CurveviewPage = (function () {
       openFilesButton: byId("openFiles"),
       keysBar: byId("keys"),
       typer: byId("typer"),
+      pcText: byId("pcText"),
+      pcSays: byId("pcSays"),
     },
     // Figures for bench/web_page.py: when the first picture was drawn, and for each
     // key the time from the key to the picture that followed it.
