@@ -415,6 +415,32 @@ class PageTest(PageCase):
         self.assertEqual(on.getpixel((16 * 3 + 1, 12 * 3 + 1)), (255, 255, 255),
                          "the fixture's white block")
 
+    def test_names_the_drive_cannot_hold_are_left_out_and_said(self):
+        # The drive's folder reading returns names of up to 255 bytes of UTF-8: one of
+        # exactly that is listed (under its alias); a longer one, or one with a NUL,
+        # would be on the drive and never seen.
+        fits = "\u3042" * 83 + "AB.C92"  # 83 x 3 + 6 = 255 bytes
+        names = ["PROVA.C92", fits, "\u3042" * 84 + ".C92", "A\0B.C92"]
+        self.assertEqual([len(n.encode()) for n in names[1:3]], [255, 256])
+        before = self.browser.eval("curveview.stats.sleeps")
+        self.browser.eval("""(() => {
+            const bytes = Uint8Array.from(atob('%s'), c => c.charCodeAt(0));
+            const dt = new DataTransfer();
+            for (const name of %s) dt.items.add(new File([bytes], name));
+            document.getElementById('stage').dispatchEvent(
+                new DragEvent('drop', {dataTransfer: dt, bubbles: true, cancelable: true}));
+            return true; })()""" % (base64.b64encode(fixture_drawing()).decode(), json.dumps(names)))
+        self.page.settle(before)
+        self.assertEqual(self.drive(), sorted(names[:2]))
+        self.assertIn("2 file(s) of a name over 255 bytes, or holding a NUL, were left out.",
+                      self.browser.eval("document.getElementById('status').textContent"))
+        # Both that stay are listed among the conics.
+        for step in ["enter", "up", "left", "enter"]:
+            self.page.settle(self.page.step(step))
+        listing = self.page.text().split("Ecco le coniche")[1].split()
+        self.assertIn("PROVA.C92", listing)
+        self.assertEqual(len([n for n in listing if n.endswith(".C92")]), 2, listing)
+
     def test_the_end_keeps_the_last_screen_and_offers_a_new_run(self):
         cases = [
             # name, steps, what the page says at the end, what the last screen shows
@@ -577,8 +603,6 @@ class OneFileTest(PageCase):
         on, _ = self.page.pictures()
         self.assertEqual(on.size, (640, 480), "VGA's high mode, the drawing's")
         self.assertEqual(self.browser.requests, [self.url])
-
-
 def main():
     global ARGS
     parser = argparse.ArgumentParser()

@@ -6,8 +6,15 @@
   // drawing comes near the first one.
   const kLargestFile = 16 << 20;
   const kLargestFolder = 256 << 20;
+  // The longest name the drive's folder reading returns, in bytes of UTF-8: a longer one
+  // (84 Japanese characters and ".C92"; other systems allow it), or one holding a NUL,
+  // would be on the drive and never listed nor opened.
+  const kLongestName = 255;
+  const utf8 = new TextEncoder();
+  const unfit = (name) => name.includes("\0") || utf8.encode(name).length > kLongestName;
   let leftOut = 0; // files of the user's folder too large to take
   let leftTwice = 0; // files of a name already taken (files picked from several folders)
+  let leftUnfit = 0; // files of a name the drive cannot hold
 
   function removeTree(path) {
     if (!FS.analyzePath(path).exists) return;
@@ -50,13 +57,17 @@
   async function choose(entries) {
     const files = [];
     const book = pathBook();
-    const counts = { large: 0, twice: 0 };
+    const counts = { large: 0, twice: 0, unfit: 0 };
     let total = 0;
     for (const entry of entries) {
       const parts = entry.parts;
       if (!parts.length || parts.some((p) => !p || p === "." || p === ".." || p.includes("/")))
         continue;
       if (parts.some(hidden)) continue;
+      if (parts.some(unfit)) {
+        counts.unfit++;
+        continue;
+      }
       if (entry.file.size > kLargestFile || total + entry.file.size > kLargestFolder) {
         counts.large++;
         continue;
@@ -104,6 +115,7 @@
     cv.folder = cv.kDrawings;
     leftOut = counts.large;
     leftTwice = counts.twice;
+    leftUnfit = counts.unfit;
     cv.run.restart();
   }
 
@@ -112,6 +124,8 @@
     const out = [];
     if (leftOut) out.push(leftOut + " file(s) too large were left out.");
     if (leftTwice) out.push(leftTwice + " file(s) of a name already taken were left out.");
+    if (leftUnfit)
+      out.push(leftUnfit + " file(s) of a name over 255 bytes, or holding a NUL, were left out.");
     return out;
   }
 
