@@ -595,6 +595,48 @@ class OneFileTest(PageCase):
         self.url = "file://" + urllib.request.pathname2url(os.path.join(alone, "curveview.html"))
         self.page.load(self.url)
 
+    def test_a_damaged_copy_says_so_and_to_fetch_it_again(self):
+        with open(os.path.join(ARGS.page, "curveview.html"), encoding="utf-8") as f:
+            good = f.read()
+        main = good.index('<script id="cv-main"')
+        boot = good.rindex("<script>")
+        wasm = good.index('<script id="cv-wasm"')
+
+        def changed(at):
+            """One character changed at `at`, for another of the same kind."""
+            return good[:at] + ("B" if good[at] != "B" else "C") + good[at + 1:]
+
+        cases = [
+            # name, the damaged page, the reason given (none where no script runs)
+            ("its script changed", changed(good.index("CurveviewPage", main) + 1),
+             "its script is not the one it was built with"),
+            ("its start changed", changed(good.index("unpack", boot) + 1), "changed or cut short"),
+            ("its module changed", changed(good.index(">", wasm) + 5000),
+             "its packed module is corrupt"),
+            ("cut short", good[: len(good) // 2], "changed or cut short"),
+        ]
+        folder = tempfile.mkdtemp(dir=self.tmp.name)
+        for name, html, why in cases:
+            with self.subTest(name):
+                path = os.path.join(folder, "curveview.html")
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(html)
+                self.browser.call("Page.navigate",
+                                  url="file://" + urllib.request.pathname2url(path))
+                # In place of "Loading...", which the status line no longer shows.
+                text = self.browser.wait_for("""(() => {
+                    const n = document.getElementById('cv-damaged'),
+                          s = document.getElementById('status');
+                    return n && getComputedStyle(n).visibility === 'visible' &&
+                        (getComputedStyle(s).visibility === 'hidden' || !s.textContent) &&
+                        n.textContent; })()""", timeout=20,
+                                             what="%s: the page to say it is damaged" % name)
+                self.assertIn("This page is damaged", text)
+                self.assertIn(why, text)
+                self.assertIn("etch curveview.html again", text)
+                self.assertFalse(self.browser.eval("!!(window.curveview)"), name)
+        self.browser.requests.clear()
+
     def test_runs_from_disk_with_no_server(self):
         self.assertNotIn("serve", self.browser.eval("document.getElementById('status').textContent"))
         # To a drawing, every screen as the headless host shows it.
@@ -603,6 +645,13 @@ class OneFileTest(PageCase):
         on, _ = self.page.pictures()
         self.assertEqual(on.size, (640, 480), "VGA's high mode, the drawing's")
         self.assertEqual(self.browser.requests, [self.url])
+        # The notice of a damaged page stays back for good, the status line in view.
+        self.assertEqual(self.browser.eval("""[document.getElementById('cv-damaged'),
+            document.getElementById('status')].map(e => { const st = getComputedStyle(e);
+                return st.visibility + ' ' + st.animationName; })"""),
+            ["hidden none", "visible none"])
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
