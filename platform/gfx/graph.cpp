@@ -267,6 +267,7 @@ void PutImage(std::int16_t x, std::int16_t y, std::span<const std::uint8_t> imag
             CombineRow(&s.Pixel(x, y + r), row.data(), width, op, mask);
         }
     }
+    detail::ReadBitmapText(x, y, header->width, rows);
     s.Touch();
 }
 

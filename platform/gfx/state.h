@@ -36,6 +36,10 @@ void RequireGraphics();
 // Plots one pixel in the current colour, ignoring positions off the screen.
 void Plot(int x, int y);
 
+// Records the lines of the bitmap font that an image brought onto the pixels
+// x..x+w-1, y..y+h-1: a drawing's caption, written when the drawing was made.
+void ReadBitmapText(int x, int y, int w, int h);
+
 // A Bresenham line in the current colour; points off the screen are skipped.
 void DrawLine(int x1, int y1, int x2, int y2);
 
