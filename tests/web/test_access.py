@@ -114,14 +114,15 @@ class AccessTest(PageCase):
         self.assertIn("Ecco le coniche", self.says())
         self.assertNoAxeViolation("the listing")
 
-        # A drawing: its file, adapter and mode, and the words written on it.
+        # A drawing: its file, adapter and mode, and the lines written on it from the
+        # top: the caption its image brings, then the prompt.
         self.go(VIEWER_STEPS[4:12])
         text, _ = self.read()
-        caption = "The drawing ELLISSE.C92, made on VGA in its mode 2 (640 x 480, 16 colours)."
-        self.assertIn(caption, text)
-        self.assertIn("Written on it: PREMI <ENTER> PER CONTINUARE", text)
-        self.assertIn(caption, self.says())
-        self.assertIn("PREMI <ENTER> PER CONTINUARE", self.says())
+        lines = ["The drawing ELLISSE.C92, made on VGA in its mode 2 (640 x 480, 16 colours).",
+                 "Written on it:", "ELLISSE  x^2/16 + y^2/9 = 1", "PREMI", "<ENTER>", "PER",
+                 "CONTINUARE"]
+        self.assertEqual(text.splitlines(), lines)
+        self.assertEqual(self.says().splitlines(), lines)
         self.assertNoAxeViolation("the drawing")
         # The checker does see a fault: a picture with no text alternative.
         self.browser.eval("document.querySelector('main').append(document.createElement('img')), true")

@@ -24,9 +24,10 @@
     return focus.text.trim() + ", selected";
   }
 
-  function graphicsWords(r) {
+  // The lines the program wrote on a graphics screen, in reading order, one a line.
+  function graphicsLines(r) {
     const words = r.words.map((w) => w.trim()).filter((w) => w);
-    return words.length ? "Written on it: " + words.join(" ") : "Nothing is written on it.";
+    return words.length ? ["Written on it:", ...words] : ["Nothing is written on it."];
   }
 
   // One row's element; the highlighted item in it marked as the current one.
@@ -47,7 +48,7 @@
   function show(r) {
     const parts = [];
     if (r.graphics) {
-      for (const line of [r.drawing, graphicsWords(r)]) {
+      for (const line of [r.drawing, ...graphicsLines(r)]) {
         const p = document.createElement("p");
         p.textContent = line;
         parts.push(p);
@@ -61,7 +62,7 @@
   }
 
   function whole(r) {
-    if (r.graphics) return r.drawing + " " + graphicsWords(r);
+    if (r.graphics) return [r.drawing, ...graphicsLines(r)].join("\n");
     let text = r.rows.filter((row) => !blank(row)).map((row) => row.trim()).join("\n");
     if (r.focus) text += "\n" + selected(r.focus);
     return text;
