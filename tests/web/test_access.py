@@ -217,3 +217,15 @@ class LandscapeTest(PageCase):
         self.page.settle(before)
         self.assertIn("VEDERE I DISEGNI", self.page.text())
         self.shoot("web-phone-landscape-menu.png")
+        # At the end, "Start again" is in view and on top, where a finger finds it.
+        b.tap("#keys button[aria-label='Esc']")
+        b.wait_for("!curveview.running()", what="the end of the run")
+        self.assertTrue(b.eval("""(() => { const a = document.getElementById('again'),
+            r = a.getBoundingClientRect();
+            return r.bottom <= innerHeight && r.right <= innerWidth &&
+                document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2) === a; })()"""))
+        self.shoot("web-phone-landscape-end.png")
+        before = b.eval("curveview.stats.sleeps")
+        b.tap("#again")
+        self.page.settle(before)
+        self.assertIn("Specifica in quale drive", self.page.text())
