@@ -4,6 +4,7 @@
 #include "graphics/adapter.h"
 #include "platform/gfx/adapters.h"
 #include "platform/hosts/web/web.h"
+#include "platform/machine/cp437.h"
 #include "platform/machine/machine.h"
 
 #include <emscripten.h>
@@ -27,7 +28,8 @@ std::string DescribeDrawing() {
     const auto& g = graphics::Graphics();
     const gfx::AdapterInfo* adapter = gfx::AdapterOf(g.CurrentDriver);
     const gfx::ModeInfo* mode = gfx::ModeOf(g.CurrentDriver, g.CurrentMode);
-    std::string out = name.empty() ? "A graphics screen" : "The drawing " + name;
+    // The name is the PC's, in code page 437; the page reads UTF-8.
+    std::string out = name.empty() ? "A graphics screen" : "The drawing " + pc::Cp437ToUtf8(name);
     if (!adapter || !mode) return out + ".";
     out += ", made on " + std::string(adapter->name) + " in its mode " +
            std::to_string(g.CurrentMode) + " (" + std::to_string(mode->width) + " x " +

@@ -129,6 +129,15 @@ class AccessTest(PageCase):
         with self.assertRaisesRegex(AssertionError, "image-alt"):
             self.assertNoAxeViolation("a planted fault")
 
+    def test_the_end_is_said_where_the_focus_goes(self):
+        self.go(VIEWER_STEPS[:1])
+        self.page.step("esc")
+        self.browser.wait_for("!curveview.running()", what="the end of the run")
+        self.assertEqual(self.active(), "again")
+        _, again = self.named("button", "Start again")
+        self.assertEqual(again.get("description", {}).get("value"), "The program has ended.")
+        self.assertNoAxeViolation("the end")
+
     def active(self):
         return self.browser.eval("document.activeElement.id || document.activeElement.tagName")
 
