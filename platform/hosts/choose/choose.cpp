@@ -1,6 +1,6 @@
 #include "platform/hosts/choose/choose.h"
 
-#include "platform/hosts/shared/display.h"
+#include "platform/hosts/shared/display_environment.h"
 #include "platform/hosts/terminal/terminal.h"
 #include "platform/hosts/window/module.h"
 
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
@@ -121,6 +122,10 @@ ChosenHost ChooseHost(HostWanted wanted, const std::string& folder, std::string&
             why = windowWhy;
             return {};
         }
+        // A local display that leads nowhere gives the terminal without a word; a
+        // forwarded one (ssh -X) was asked for on purpose: the user is told why not.
+        if (LocalSockets(env).remote)
+            std::fprintf(stderr, "curveview: %s; the terminal is used instead\n", windowWhy.c_str());
     }
     try {
         return {std::make_unique<TerminalHost>(), "terminal"};

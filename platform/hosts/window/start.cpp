@@ -2,8 +2,9 @@
 // size, and its icon.
 #include "platform/hosts/window/window.h"
 
-#include "platform/hosts/shared/display.h"
+#include "platform/hosts/shared/display_environment.h"
 #include "platform/hosts/window/icon.h"
+#include "platform/hosts/window/x_errors.h"
 #include "platform/render/png.h"
 
 #include <SDL.h>
@@ -81,7 +82,24 @@ void WindowHost::StartVideo() {
         if (name && !ShowsNoWindow(name)) {
             // X11 gives the window pixels of its own; SDL's other drivers (Wayland) give
             // none, and the window's pixels are then a texture drawn by OpenGL ES.
-            if (std::strcmp(name, "x11") == 0) return;
+            if (std::strcmp(name, "x11") == 0) {
+                KeepXErrorsFromEnding();
+                // A server reached through ssh's forwarding or the network refuses
+                // shared-memory pictures, and SDL 2.26 asks for them all the same and
+                // takes the refusal for a fatal error: there the pixels are a texture,
+                // drawn by the server's OpenGL (GLX), unless the user says otherwise.
+                forwardedX_ = !X11DisplayIsLocal(env.x11 ? env.x11 : "");
+                if (!forwardedX_) return;
+                // Without OpenGL SDL would fall back to those very pictures.
+                if (SDL_GL_LoadLibrary(nullptr) == 0) {
+                    SDL_GL_UnloadLibrary();
+                    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+                    return;
+                }
+                why += std::string(" (forwarded, and no OpenGL, SDL: ") + SDL_GetError() + ")";
+                SDL_QuitSubSystem(SDL_INIT_VIDEO);
+                continue;
+            }
             // SDL 2.32 crashes in SDL_GetWindowSurface under Wayland where EGL has no
             // driver (libglvnd with no vendor), instead of failing: EGL is loaded and
             // its display opened here first, so that such a display is no display.

@@ -1,6 +1,6 @@
 #include "platform/hosts/window/window.h"
 
-#include "platform/hosts/shared/display.h"
+#include "platform/hosts/shared/display_environment.h"
 #include "platform/hosts/shared/utf8_locale.h"
 #include "platform/hosts/window/keys.h"
 #include "platform/hosts/window/layout.h"
@@ -82,13 +82,13 @@ WindowHost::WindowHost(const std::string& folder) {
     int w = 0, h = 0;
     StartSize(w, h);
     const char* home = std::getenv("HOME");
+    const std::string title = WindowTitle(folder, home ? home : "");
     {
         // Xlib converts the title by the C library's locale, and gives the window no
         // UTF-8 title at all under the "C" one.
         const Utf8Locale utf8;
-        window_ = SDL_CreateWindow(WindowTitle(folder, home ? home : "").c_str(),
-                                   SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   w, h, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     }
     if (!window_) {
         const std::string why = std::string("cannot open a window: ") + SDL_GetError();
@@ -101,6 +101,14 @@ WindowHost::WindowHost(const std::string& folder) {
         // The pixels reached now, not at the first picture: where there are none to be
         // had (no OpenGL ES under Wayland), the chooser still goes on to the terminal.
         if (!TakeSurface()) Fail("cannot reach the window's pixels");
+        // SDL falls back to shared-memory pictures where OpenGL gives no renderer, and a
+        // forwarded display refuses them: the window would stay black.
+        if (forwardedX_ && !SDL_GetRenderer(window_))
+            Fail("no OpenGL renderer on a forwarded X display");
+        // Pixels drawn by OpenGL come with the window made anew, its title set again
+        // by SDL under the C library's locale of the moment: set once more under UTF-8.
+        const Utf8Locale utf8;
+        SDL_SetWindowTitle(window_, title.c_str());
         SetIcon();
     } catch (...) {
         Close();
