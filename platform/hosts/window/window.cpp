@@ -193,6 +193,76 @@ void WindowHost::Put(const Rect* areas, int count) {
     }
 }
 
+// Shown before it is drawn: pixels put into a window not yet on the screen are lost.
+void WindowHost::ShowFirstTime() {
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) return;
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    redrawAll_ = true;
+}
+
+// Brings the picture of `key` into `phase` (made anew only when it is stale) and returns
+// the boxes of the picture that differ from what the window shows: none when all of it
+// is drawn anyway.
+std::vector<Rect> WindowHost::UpdatePhase(const pc::Screen& s, const PictureKey& key,
+                                          Phase& phase) {
+    std::vector<Rect> boxes;
+    if (!phase.valid || !(phase.key == key)) {
+        const render::Picture pic = render::RenderScreen(s, key.cursorOn);
+        // The renderer's picture is at most 720 x 480; anything else is a fault upstream.
+        if (pic.width < 1 || pic.height < 1 ||
+            pic.rgba.size() != static_cast<std::size_t>(pic.width) * pic.height * 4)
+            throw std::runtime_error("window: the screen picture is malformed");
+        PackPicture(pic.rgba, pixelLayout_, spare_);
+        if (shown_ >= 0 && !redrawAll_)
+            boxes = ChangedBoxes(phases_[shown_].pixels, spare_, pic.width, pic.height);
+        phase.pixels.swap(spare_); // the old picture's memory serves the next
+        phase.width = pic.width;
+        phase.height = pic.height;
+        phase.key = key;
+        phase.valid = true;
+        return boxes;
+    }
+    if (shown_ < 0 || &phases_[shown_] == &phase || redrawAll_) return boxes;
+    PictureKey other = phases_[shown_].key;
+    other.cursorOn = key.cursorOn;
+    if (other == key && !key.screen.graphics) {
+        // A blink of an unchanged text screen: only the cursor's cell differs.
+        const int cellW = phase.width / pc::Screen::kTextCols;
+        const int cellH = phase.height / pc::Screen::kTextRows;
+        boxes.push_back(
+            Rect{key.screen.cursorCol * cellW, key.screen.cursorRow * cellH, cellW, cellH});
+    } else {
+        boxes = ChangedBoxes(phases_[shown_].pixels, phase.pixels, phase.width, phase.height);
+    }
+    return boxes;
+}
+
+// Draws the phase's picture into the window's pixels (or ours): all of it, fitted and
+// with the bars around it, when everything is to be drawn, else the boxes that changed.
+// Returns the window's areas drawn, none for all.
+std::vector<Rect> WindowHost::Draw(const Phase& phase, double aspect,
+                                   const std::vector<Rect>& boxes) {
+    SDL_Surface* target = shadow_ ? shadow_ : surface_;
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) Fail("cannot draw the window");
+    auto* out = static_cast<std::uint32_t*>(target->pixels);
+    const auto pitch = static_cast<std::size_t>(target->pitch) / 4;
+    std::vector<Rect> areas;
+    if (redrawAll_) {
+        fitter_.Setup(phase.width, phase.height,
+                      FitPicture(target->w, target->h, phase.width, phase.height, aspect));
+        FillBars(target, fitter_.layout().dest, pixelLayout_.opaque);
+        fitter_.Draw(phase.pixels, fitter_.layout().dest, out, pitch);
+    } else {
+        for (const Rect& box : boxes) {
+            areas.push_back(fitter_.Touched(box));
+            fitter_.Draw(phase.pixels, areas.back(), out, pitch);
+        }
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    return areas;
+}
+
 void WindowHost::Present(const pc::Screen& s) {
     // The cursor blinks on a free-running clock, like the adapter's own.
     const bool blinking = !s.graphics && s.CursorVisible();
@@ -203,70 +273,20 @@ void WindowHost::Present(const pc::Screen& s) {
     const bool current = phase.valid && phase.key == key;
     if (current && shown_ == k && !redrawAll_ && !exposed_ && surface_) return;
 
-    const bool firstShow = !(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN);
-    if (firstShow) {
-        // Shown before it is drawn: pixels put into a window not yet on the screen are lost.
-        SDL_ShowWindow(window_);
-        SDL_RaiseWindow(window_);
-        redrawAll_ = true;
-    }
+    ShowFirstTime();
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!surface_ || redrawAll_) {
             if (!TakeSurface()) Fail("cannot reach the window's pixels");
             redrawAll_ = true;
         }
-        std::vector<Rect> boxes;
-        if (!phase.valid || !(phase.key == key)) {
-            const render::Picture pic = render::RenderScreen(s, key.cursorOn);
-            // The renderer's picture is at most 720 x 480; anything else is a fault upstream.
-            if (pic.width < 1 || pic.height < 1 ||
-                pic.rgba.size() != static_cast<std::size_t>(pic.width) * pic.height * 4)
-                throw std::runtime_error("window: the screen picture is malformed");
-            PackPicture(pic.rgba, pixelLayout_, spare_);
-            if (shown_ >= 0 && !redrawAll_)
-                boxes = ChangedBoxes(phases_[shown_].pixels, spare_, pic.width, pic.height);
-            phase.pixels.swap(spare_); // the old picture's memory serves the next
-            phase.width = pic.width;
-            phase.height = pic.height;
-            phase.key = key;
-            phase.valid = true;
-        } else if (shown_ != k && shown_ >= 0 && !redrawAll_) {
-            PictureKey other = phases_[shown_].key;
-            other.cursorOn = key.cursorOn;
-            if (other == key && !key.screen.graphics) {
-                // A blink of an unchanged text screen: only the cursor's cell differs.
-                const int cellW = phase.width / pc::Screen::kTextCols;
-                const int cellH = phase.height / pc::Screen::kTextRows;
-                boxes.push_back(
-                    Rect{key.screen.cursorCol * cellW, key.screen.cursorRow * cellH, cellW, cellH});
-            } else {
-                boxes =
-                    ChangedBoxes(phases_[shown_].pixels, phase.pixels, phase.width, phase.height);
-            }
-        }
+        const std::vector<Rect> boxes = UpdatePhase(s, key, phase);
         const double aspect = render::ScreenShape(s).pixelAspect;
         if (shown_ < 0 || aspect != pixelAspect_ || fitter_.pictureWidth() != phase.width ||
             fitter_.pictureHeight() != phase.height)
             redrawAll_ = true;
         pixelAspect_ = aspect;
 
-        SDL_Surface* target = shadow_ ? shadow_ : surface_;
-        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) Fail("cannot draw the window");
-        auto* out = static_cast<std::uint32_t*>(target->pixels);
-        const auto pitch = static_cast<std::size_t>(target->pitch) / 4;
-        std::vector<Rect> areas;
-        if (redrawAll_) {
-            fitter_.Setup(phase.width, phase.height,
-                          FitPicture(target->w, target->h, phase.width, phase.height, aspect));
-            FillBars(target, fitter_.layout().dest, pixelLayout_.opaque);
-            fitter_.Draw(phase.pixels, fitter_.layout().dest, out, pitch);
-        } else {
-            for (const Rect& box : boxes) {
-                areas.push_back(fitter_.Touched(box));
-                fitter_.Draw(phase.pixels, areas.back(), out, pitch);
-            }
-        }
-        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        const std::vector<Rect> areas = Draw(phase, aspect, boxes);
         const bool all = redrawAll_ || exposed_;
         redrawAll_ = false;
         shown_ = k;

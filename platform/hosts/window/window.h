@@ -64,6 +64,9 @@ class WindowHost : public pc::Host {
     void StartVideo();
     void SetIcon();
     void Present(const pc::Screen& s);
+    void ShowFirstTime();
+    std::vector<Rect> UpdatePhase(const pc::Screen& s, const PictureKey& key, Phase& phase);
+    std::vector<Rect> Draw(const Phase& phase, double aspect, const std::vector<Rect>& boxes);
     bool TakeSurface();
     void Put(const Rect* areas, int count);
     void Handle(pc::Machine& m, const SDL_Event& e);
