@@ -4,12 +4,12 @@
 
 #include "platform/hosts/shared/display_environment.h"
 #include "platform/hosts/window/icon.h"
+#include "platform/hosts/window/layout.h"
 #include "platform/hosts/window/x_errors.h"
 #include "platform/render/png.h"
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -18,19 +18,17 @@
 
 namespace hosts {
 
-// A window of 4:3 that fits the desktop: 960 x 720 where there is room, else 720 x 540
-// (the text screen's own shown size), else what the desktop has.
+// A window of 4:3 that fits the desktop with its frame (see layout.h).
 void WindowHost::StartSize(int& w, int& h) {
     w = 960;
     h = 720;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
-    if (usable.w >= w && usable.h >= h) return;
-    w = 720;
-    h = 540;
-    if (usable.w >= w && usable.h >= h) return;
-    w = std::max(usable.w, 320);
-    h = std::max(usable.h, 240);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const Size size =
+        hosts::StartSize(usable.w, usable.h, driver && std::strcmp(driver, "wayland") == 0);
+    w = size.w;
+    h = size.h;
 }
 
 // SDL tries the drivers the environment points at, and none of its invisible ones: a
