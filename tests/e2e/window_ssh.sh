@@ -28,8 +28,10 @@ ssh-keygen -q -t ed25519 -N '' -f "$work/user_key"
 printf '#!/bin/sh\nXAUTHORITY=%s/xauthority exec xauth "$@"\n' "$work" >"$work/xauth"
 chmod +x "$work/xauth"
 [[ -d /run/sshd ]] || mkdir -p /run/sshd 2>/dev/null || { echo "no /run/sshd for sshd: skipped"; exit 0; }
-port=$(( 20000 + RANDOM % 20000 ))
-cat >"$work/sshd_config" <<EOF
+# sshd on a port picked at random, another where that one is taken (runs side by side).
+start_sshd() {
+    port=$(( 20000 + RANDOM % 20000 ))
+    cat >"$work/sshd_config" <<EOF
 Port $port
 ListenAddress 127.0.0.1
 HostKey $work/host_key
@@ -41,23 +43,28 @@ StrictModes no
 X11Forwarding yes
 XAuthLocation $work/xauth
 EOF
-"$sshd" -D -e -f "$work/sshd_config" 2>"$work/sshd.log" &
-sshd_pid=$!
+    "$sshd" -D -e -f "$work/sshd_config" 2>"$work/sshd.log" &
+    sshd_pid=$!
+}
 remote() { # COMMAND: run through ssh -Y as this user
     ssh -Y -p "$port" -i "$work/user_key" -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null \
         -o LogLevel=ERROR -o BatchMode=yes "$(id -un)@127.0.0.1" "$1"
 }
 up=""
-for _ in $(seq 100); do
-    kill -0 "$sshd_pid" 2>/dev/null || break
-    up=$(remote 'echo "$DISPLAY"' 2>/dev/null || true)
+for _ in 1 2 3; do
+    start_sshd
+    for _ in $(seq 100); do
+        kill -0 "$sshd_pid" 2>/dev/null || break
+        up=$(remote 'echo "$DISPLAY"' 2>/dev/null || true)
+        [[ -n "$up" ]] && break
+        sleep 0.1
+    done
     [[ -n "$up" ]] && break
-    sleep 0.1
+    kill -0 "$sshd_pid" 2>/dev/null && fail "no forwarded display over ssh: $(tail -3 "$work/sshd.log")"
+    sshd_pid=""
+    grep -q "Address already in use" "$work/sshd.log" || break
 done
-if [[ -z "$up" ]]; then
-    kill -0 "$sshd_pid" 2>/dev/null || { echo "sshd cannot run here ($(tail -1 "$work/sshd.log")): skipped"; exit 0; }
-    fail "no forwarded display over ssh: $(tail -3 "$work/sshd.log")"
-fi
+[[ -n "$up" ]] || { echo "sshd cannot run here ($(tail -1 "$work/sshd.log")): skipped"; exit 0; }
 [[ "$up" == localhost:* ]] || fail "ssh forwarded the display as '$up'"
 
 # The viewer through ssh, in its window; its own id noted to end it.

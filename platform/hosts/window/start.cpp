@@ -5,7 +5,7 @@
 #include "platform/hosts/shared/display_environment.h"
 #include "platform/hosts/window/icon.h"
 #include "platform/hosts/window/layout.h"
-#include "platform/hosts/window/x_errors.h"
+#include "platform/hosts/window/x11_errors.h"
 #include "platform/render/png.h"
 
 #include <SDL.h>
@@ -59,6 +59,7 @@ void WindowHost::StartVideo() {
     }
     if (drivers.empty())
         throw std::runtime_error("cannot open a window: no DISPLAY or WAYLAND_DISPLAY");
+    if (env.x11 && *env.x11) LetXErrorsPass();
     std::string why;
     for (const std::string& driver : drivers) {
         if (!driver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
@@ -81,7 +82,6 @@ void WindowHost::StartVideo() {
             // X11 gives the window pixels of its own; SDL's other drivers (Wayland) give
             // none, and the window's pixels are then a texture drawn by OpenGL ES.
             if (std::strcmp(name, "x11") == 0) {
-                KeepXErrorsFromEnding();
                 // A server reached through ssh's forwarding or the network refuses
                 // shared-memory pictures, and SDL 2.26 asks for them all the same and
                 // takes the refusal for a fatal error: there the pixels are a texture,
