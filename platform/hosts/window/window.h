@@ -6,6 +6,7 @@
 // graphics driver is loaded; under Wayland, which gives a window no pixels of its own,
 // SDL shows them through OpenGL ES, with no shader cache written. A change redraws
 // only the pixels it touches.
+#include "platform/hosts/shared/display_environment.h"
 #include "platform/hosts/shared/presented.h"
 #include "platform/hosts/window/scale.h"
 #include "platform/machine/host.h"
@@ -62,6 +63,7 @@ class WindowHost : public pc::Host {
     [[noreturn]] static void Fail(const std::string& what);
     static void StartSize(int& w, int& h);
     void StartVideo();
+    bool TakeDriver(const DisplayEnvironment& env, std::string& why);
     void SetIcon();
     void Present(const pc::Screen& s);
     void ShowFirstTime();
