@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -345,8 +346,8 @@ void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     // A temporary file beside the target, renamed over it: a reader never sees half a
     // file, and a failure or a signal leaves none.
     std::string temp;
-    const int fd = MakeTemporaryBeside(path, temp);
-    const UnfinishedFile guard(temp);
+    std::optional<UnfinishedFile> guard;
+    const int fd = MakeTemporaryBeside(path, temp, guard);
     auto fail = [&](int err) {
         ::unlink(temp.c_str());
         throw std::runtime_error("cannot write " + path + ": " + std::strerror(err));

@@ -125,8 +125,7 @@ PaletteRowWriter::PaletteRowWriter(const std::string& path, int width, int heigh
     s.packed = palette.size() <= 16;
     if (s.packed) s.row.resize((static_cast<std::size_t>(width) + 1) / 2);
     // A temporary file beside the target, renamed over it: a reader never sees half a file.
-    const int fd = MakeTemporaryBeside(path, s.temp);
-    s.guard.emplace(s.temp);
+    const int fd = MakeTemporaryBeside(path, s.temp, s.guard);
     s.file = fdopen(fd, "wb");
     if (!s.file) {
         const int err = errno;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <atomic>
 #include <csignal>
+#include <pthread.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +73,30 @@ UnfinishedFile::~UnfinishedFile() {
     s.taken.store(false);
 }
 
+int MakeGuardedTemporary(std::string& temp, std::optional<UnfinishedFile>& guard) {
+    sigset_t held, old;
+    sigemptyset(&held);
+    for (const int signal : kSignals)
+        sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, &old);
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    const int err = errno;
+    if (fd >= 0) {
+        try {
+            guard.emplace(temp);
+        } catch (...) {
+            ::unlink(temp.c_str());
+            ::close(fd);
+            pthread_sigmask(SIG_SETMASK, &old, nullptr);
+            throw;
+        }
+    }
+    // A signal that came meanwhile is delivered now, and finds the file guarded.
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = err;
+    return fd;
+}
+
 void UndoUnfinishedFilesOnSignals() {
     for (const int signal : kSignals) {
         struct sigaction old {};
@@ -104,9 +129,10 @@ std::string TemporaryBeside(const std::string& path) {
     return path.substr(0, nameStart) + ".XXXXXX";
 }
 
-int MakeTemporaryBeside(const std::string& target, std::string& temp) {
+int MakeTemporaryBeside(const std::string& target, std::string& temp,
+                        std::optional<UnfinishedFile>& guard) {
     temp = TemporaryBeside(target);
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    const int fd = MakeGuardedTemporary(temp, guard);
     if (fd < 0) {
         const int err = errno;
         temp.clear();

@@ -2,6 +2,7 @@
 // Files being written that must not outlive the program half done: on the signals that
 // end a tool (SIGINT, SIGTERM, SIGHUP) a temporary file is removed and a file written in
 // place is emptied again, and then the signal ends the program as it would have.
+#include <optional>
 #include <string>
 
 namespace render {
@@ -21,6 +22,11 @@ class UnfinishedFile {
     int slot_ = -1;
 };
 
+// mkstemp on `temp` (a name ending in XXXXXX), with those signals held back until
+// `guard` covers the file made: one arriving in between would leave the file behind.
+// Returns mkstemp's descriptor, or -1 with errno set.
+int MakeGuardedTemporary(std::string& temp, std::optional<UnfinishedFile>& guard);
+
 // Installs the handlers (a signal ignored at start stays ignored), and ignores SIGXFSZ
 // so that a file size limit fails a write, which is then reported, instead of killing
 // the program with its file half made.
@@ -38,9 +44,11 @@ unsigned PictureMode(const std::string& path);
 // the system takes (a legal name of 249 to 255 bytes), a dot and the six alone.
 std::string TemporaryBeside(const std::string& path);
 
-// The temporary file beside `target` made (mkstemp: private, O_CLOEXEC), its name in
-// `temp`: the descriptor. Throws std::runtime_error when it cannot be made.
-int MakeTemporaryBeside(const std::string& target, std::string& temp);
+// The temporary file beside `target` made (private, O_CLOEXEC) and guarded, as
+// MakeGuardedTemporary makes it, its name in `temp`: the descriptor. Throws
+// std::runtime_error when it cannot be made.
+int MakeTemporaryBeside(const std::string& target, std::string& temp,
+                        std::optional<UnfinishedFile>& guard);
 
 // The finished temporary file put at `target`, over nothing, an ordinary file or a
 // link, never over a folder, a device or a pipe, not even one put there since it was
