@@ -1,7 +1,7 @@
 #include "app/command_line.h"
 
 #include "platform/gfx/adapters.h"
-#include "platform/machine/escaped.h"
+#include "platform/base/escaped.h"
 
 #include <getopt.h>
 
