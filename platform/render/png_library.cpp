@@ -1,6 +1,6 @@
 #include "platform/render/png_library.h"
 
-#include "platform/machine/libraries.h"
+#include "platform/base/libraries.h"
 
 #include <stdexcept>
 
