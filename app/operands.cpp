@@ -171,10 +171,10 @@ std::string StartWithFiles(const std::vector<std::string>& files,
             struct stat st {};
             if (other.fd < 0 || fstat(other.fd, &st) != 0)
                 return "cannot open " + Quoted(path) + ": " + std::strerror(errno);
+            if (std::string error = CheckFile(path, other.fd, name); !error.empty()) return error;
             if (st.st_dev != folderStat.st_dev || st.st_ino != folderStat.st_ino)
                 return Quoted(path) + " is not in the folder of " + Quoted(files[0]) +
                        ": the files shown at once are of one folder";
-            if (std::string error = CheckFile(path, other.fd, name); !error.empty()) return error;
         }
         names.push_back(std::move(name));
     }

@@ -22,6 +22,15 @@
 namespace dos {
 namespace {
 
+long ReadHere(int fd, std::uint8_t* into, std::size_t count) {
+    for (;;) {
+        const long n = static_cast<long>(read(fd, into, count));
+        if (n >= 0 || errno != EINTR) return n;
+        PollDuringWork();
+    }
+}
+
+#if !defined(__EMSCRIPTEN__)
 // How long the program waits for a read before it looks at the host again.
 constexpr auto kLookEvery = std::chrono::milliseconds(20);
 
@@ -70,11 +79,8 @@ void Serve(const std::shared_ptr<Helper>& h) {
 std::shared_ptr<Helper> g_helper;
 
 // The helper, started at the first read; null where no thread can be started (a user
-// at their process limit, a page without threads): the read is then made here.
+// at their process limit): the read is then made here.
 Helper* TheHelper() {
-#if defined(__EMSCRIPTEN__)
-    return nullptr;
-#else
     if (g_helper && g_helper->owner == getpid()) return g_helper.get();
     // A helper of the parent (after fork) is no thread here: left as it is.
     static auto* const forsaken = new std::vector<std::shared_ptr<Helper>>;
@@ -93,21 +99,17 @@ Helper* TheHelper() {
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     g_helper = h;
     return h.get();
+}
 #endif
-}
-
-long ReadHere(int fd, std::uint8_t* into, std::size_t count) {
-    for (;;) {
-        const long n = static_cast<long>(read(fd, into, count));
-        if (n >= 0 || errno != EINTR) return n;
-        PollDuringWork();
-    }
-}
 
 } // namespace
 
 long ReadPollingHost(int fd, std::uint8_t* into, std::size_t count) {
     PollDuringWork();
+#if defined(__EMSCRIPTEN__)
+    // The page's files are in memory: no read there waits.
+    return ReadHere(fd, into, count);
+#else
     Helper* h = TheHelper();
     if (!h) return ReadHere(fd, into, count);
     std::unique_lock<std::mutex> held(h->lock);
@@ -135,6 +137,7 @@ long ReadPollingHost(int fd, std::uint8_t* into, std::size_t count) {
     if (h->got > 0) std::memcpy(into, h->bytes.data(), static_cast<std::size_t>(h->got));
     if (h->got < 0) errno = h->error;
     return h->got;
+#endif
 }
 
 } // namespace dos
