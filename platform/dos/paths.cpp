@@ -331,7 +331,7 @@ bool NameSieve::Keeps(std::string_view linuxName) const {
     std::uint64_t key = 0;
     std::size_t slot = kKinds;
     if (raw.size() < 8) {
-        std::memcpy(&key, raw.data(), raw.size());
+        if (!raw.empty()) std::memcpy(&key, raw.data(), raw.size());
         key = key << 8 | raw.size(); // never 0: a kind of no bytes is 0 and is not kept
         slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 58) % kKinds;
         for (std::size_t probe = 0; probe < kKinds && kinds_[slot] != 0; ++probe) {
