@@ -265,3 +265,36 @@ TEST_F(WrittenTextTest, AModeSetForgetsAll) {
         EXPECT_TRUE(written().empty());
     }
 }
+
+// An image holding the bitmap font's glyphs brings them as text, line by line; dots
+// that only look like a lone glyph, or glyphs in two colours, bring none.
+TEST_F(WrittenTextTest, AnImageOfGlyphsBringsItsLinesAsText) {
+    Open(9, 2); // 640 x 480
+    const auto& font = fonts::GraphicsFont8x8();
+    const int w = 640, h = 480;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w * h), 0);
+    const auto put = [&](int x, int y, std::uint8_t ch, std::uint8_t colour) {
+        const auto* rows = font.Glyph(ch);
+        for (int r = 0; r < 8; ++r)
+            for (int b = 0; b < 8; ++b)
+                if (rows[r] & (0x80 >> b)) px[static_cast<std::size_t>((y + r) * w + x + b)] = colour;
+    };
+    // The whole screen tiled with 'A' on rows 0 to 399: 50 lines of 80.
+    for (int y = 0; y < 400; y += 8)
+        for (int x = 0; x < w; x += 8)
+            put(x, y, 'A', 14);
+    put(100, 420, '-', 7); // a lone dash
+    put(200, 420, 'O', 7); // two letters in two colours
+    put(208, 420, 'K', 12);
+    for (const auto& [x, ch] : {std::pair{300, 'N'}, {316, 'O'}, {324, 'I'}}) // "N OI"
+        put(x, 440, static_cast<std::uint8_t>(ch), 3);
+    gfx::PutImage(0, 0, drawing::EncodeImage(px, w, h, drawing::RowFamily::FourPlane), gfx::CopyPut);
+    ASSERT_EQ(written().size(), 51u);
+    for (int i = 0; i < 50; ++i) {
+        const auto& t = written()[static_cast<std::size_t>(i)];
+        ASSERT_EQ((std::vector<int>{t.x, t.y, t.colour}), (std::vector<int>{0, 8 * i, 14})) << i;
+        ASSERT_EQ(t.bytes, std::vector<std::uint8_t>(80, 'A')) << i;
+    }
+    EXPECT_EQ(Words().back(), "N OI");
+    EXPECT_EQ(written().back().x, 300);
+}
