@@ -683,6 +683,14 @@ TEST(TerminalRun, RefusalsNameTheirCauseAndTouchNothing) {
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true; // GCC's word
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer); // clang's
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // A type with no description here (a newer terminal's, over ssh) is taken for what its
 // name suggests, and said so in one line at the end.
 TEST(TerminalRun, AnUnknownTypeIsTakenForTheOneItsNameSuggests) {
@@ -753,9 +761,7 @@ TEST(TerminalRun, OnTheLinuxConsoleSymbolArtUsesOnlyWhatItsFontsHave) {
 // threads it never got, and no signal ended it. Where libchafa itself cannot be
 // loaded, the notice stands with the drawing's words, and the end says why.
 TEST(TerminalRun, SymbolArtNeedsNoThreadsAndSaysWhyItIsMissing) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "an AddressSanitizer build cannot run in a small address space";
-#endif
+    if (kAddressSanitizer) GTEST_SKIP() << "an AddressSanitizer build cannot run in a small address space";
     const struct {
         const char* what;
         DemoOptions options;
