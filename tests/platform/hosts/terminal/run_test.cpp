@@ -10,15 +10,15 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cstdlib>
 #include <functional>
+#include <grp.h>
 #include <map>
 #include <poll.h>
 #include <pty.h>
 #include <string>
-#include <grp.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -77,8 +77,8 @@ class PtyDemo {
             }
             if (o.processLimit > 0) {
                 // Root has no process limit: the demo runs as nobody, its terminal open.
-                if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
-                                      setuid(65534) != 0))
+                if (getuid() == 0 &&
+                    (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
                     _exit(126);
                 rlimit r{o.processLimit, o.processLimit};
                 setrlimit(RLIMIT_NPROC, &r);
@@ -317,7 +317,8 @@ TEST(TerminalRun, AnAnswerThatComesLateStillGivesPictures) {
     demo.Answer("\x1b[?2;1S\x1b[c", "\x1b[?2;0;480;360S\x1b[?63;1;4c");
     demo.Type("\x1b[?63;1;4c");
     const std::string redrawn = demo.ReadUntilQuiet();
-    EXPECT_NE(redrawn.find("\x1bP0;1;0q"), std::string::npos) << "the drawing shown again as a picture";
+    EXPECT_NE(redrawn.find("\x1bP0;1;0q"), std::string::npos)
+        << "the drawing shown again as a picture";
     demo.Type("x");
     demo.ReadUntilQuiet();
     demo.Type("G");
@@ -731,7 +732,7 @@ TEST(TerminalRun, OnTheLinuxConsoleSymbolArtUsesOnlyWhatItsFontsHave) {
     demo.Type("G");
     const std::string art = Plain(demo.ReadUntilQuiet());
     EXPECT_EQ(demo.EndWith("x\x1B"), 0); // back to the text screen, and out
-    std::map<char32_t, int> used; // symbols, U+2500 to U+259F, and how often
+    std::map<char32_t, int> used;        // symbols, U+2500 to U+259F, and how often
     for (std::size_t i = 0; i < art.size();) {
         const pc::Utf8Step step = pc::DecodeUtf8(std::string_view(art).substr(i));
         i += std::max<std::size_t>(step.length, 1);
@@ -753,7 +754,8 @@ TEST(TerminalRun, OnTheLinuxConsoleSymbolArtUsesOnlyWhatItsFontsHave) {
         for (const auto& [ch, n] : used)
             EXPECT_TRUE(font.unicode.count(ch)) << name << " lacks U+" << std::hex << int(ch);
     }
-    std::printf("%d symbols, %zu kinds, checked against %d console fonts\n", symbols, used.size(), fonts);
+    std::printf("%d symbols, %zu kinds, checked against %d console fonts\n", symbols, used.size(),
+                fonts);
 }
 
 // Where no thread can be started (a process limit, little address space), symbol art
@@ -761,7 +763,8 @@ TEST(TerminalRun, OnTheLinuxConsoleSymbolArtUsesOnlyWhatItsFontsHave) {
 // threads it never got, and no signal ended it. Where libchafa itself cannot be
 // loaded, the notice stands with the drawing's words, and the end says why.
 TEST(TerminalRun, SymbolArtNeedsNoThreadsAndSaysWhyItIsMissing) {
-    if (kAddressSanitizer) GTEST_SKIP() << "an AddressSanitizer build cannot run in a small address space";
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "an AddressSanitizer build cannot run in a small address space";
     const struct {
         const char* what;
         DemoOptions options;
@@ -791,11 +794,13 @@ TEST(TerminalRun, SymbolArtNeedsNoThreadsAndSaysWhyItIsMissing) {
         EXPECT_EQ(demo.Wait(tail), 0) << c.what << ": ended";
         std::string note; // its lines joined, as one text
         for (char ch : Plain(tail))
-            if (!std::isspace(static_cast<unsigned char>(ch)) || (!note.empty() && note.back() != ' '))
+            if (!std::isspace(static_cast<unsigned char>(ch)) ||
+                (!note.empty() && note.back() != ' '))
                 note += std::isspace(static_cast<unsigned char>(ch)) ? ' ' : ch;
         if (c.art) {
             EXPECT_GT(symbols, 150) << c.what;
-            EXPECT_NE(note.find("shown as symbol art"), std::string::npos) << c.what << ": " << note;
+            EXPECT_NE(note.find("shown as symbol art"), std::string::npos)
+                << c.what << ": " << note;
         } else {
             EXPECT_NE(shown.find("[schermo grafico]"), std::string::npos) << c.what;
             EXPECT_NE(note.find("\"[schermo grafico]\" with its words only, not as symbol art: "
