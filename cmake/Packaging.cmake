@@ -188,7 +188,20 @@ set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/PackageStrip.cmake)
 set(CPACK_CURVEVIEW_STRIP "${CMAKE_STRIP}")
 set(CPACK_GENERATOR DEB)
 # The viewer's files alone: each Qt image plugin is a package of its own.
-set(CPACK_COMPONENTS_ALL Unspecified)
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};curveview;Unspecified;/")
+# The same bytes from the same sources: the files' times are the changelog's newest
+# entry's, unless SOURCE_DATE_EPOCH says otherwise, and the archive's members are
+# normalised after CPack writes them (their modes followed the umask).
+file(STRINGS ${CMAKE_SOURCE_DIR}/debian/changelog changelog_dates REGEX "^ -- " LIMIT_COUNT 1)
+string(REGEX REPLACE "^ -- [^>]*>  " "" changelog_date "${changelog_dates}")
+execute_process(COMMAND date -d "${changelog_date}" +%s OUTPUT_VARIABLE CPACK_CURVEVIEW_EPOCH
+  OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+if(failed OR NOT CPACK_CURVEVIEW_EPOCH MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "cannot read the date of debian/changelog's newest entry: '${changelog_date}'")
+endif()
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/PackageEpoch.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/PackageNormalise.cmake)
+find_program(CPACK_CURVEVIEW_AR NAMES ar ${CMAKE_AR})
 
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CURVEVIEW_MAINTAINER}")
 curveview_control_field("${source_stanza}" Section section)
