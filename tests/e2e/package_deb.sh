@@ -64,6 +64,14 @@ owner() { # the Debian package that holds a shared library, by its soname
   return 1
 }
 dpkg-deb -x "$deb" "$work/root"
+# Stripped as dh_strip strips: no debug information, and no compiler's comment
+# (lintian's binary-has-unneeded-section, an informational tag the check above lets by).
+for elf in "$work"/root/usr/bin/* "$work"/root/usr/lib/*/curveview/*.so; do
+  sections=$(readelf -S -W "$elf" | awk '$2 ~ /^\./ {print $2} $3 ~ /^\./ {print $3}')
+  if grep -qxE '\.comment|\.debug_.*' <<<"$sections"; then
+    fail "$(basename "$elf") keeps $(grep -xE '\.comment|\.debug_.*' <<<"$sections" | tr '\n' ' ')"
+  fi
+done
 sonames=$(for prog in "$work"/root/usr/bin/*; do
   readelf -d "$prog" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
 done | sort -u)
