@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <atomic>
 #include <csignal>
+#include <pthread.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +66,30 @@ UnfinishedFile::~UnfinishedFile() {
     s.path.store(nullptr);
     s.fd.store(-1);
     s.taken.store(false);
+}
+
+int MakeGuardedTemporary(std::string& temp, std::optional<UnfinishedFile>& guard) {
+    sigset_t held, old;
+    sigemptyset(&held);
+    for (const int signal : kSignals)
+        sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, &old);
+    const int fd = ::mkstemp(temp.data());
+    const int err = errno;
+    if (fd >= 0) {
+        try {
+            guard.emplace(temp);
+        } catch (...) {
+            ::unlink(temp.c_str());
+            ::close(fd);
+            pthread_sigmask(SIG_SETMASK, &old, nullptr);
+            throw;
+        }
+    }
+    // A signal that came meanwhile is delivered now, and finds the file guarded.
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = err;
+    return fd;
 }
 
 void UndoUnfinishedFilesOnSignals() {

@@ -2,6 +2,7 @@
 // Files being written that must not outlive the program half done: on the signals that
 // end a tool (SIGINT, SIGTERM, SIGHUP) a temporary file is removed and a file written in
 // place is emptied again, and then the signal ends the program as it would have.
+#include <optional>
 #include <string>
 
 namespace render {
@@ -20,6 +21,11 @@ class UnfinishedFile {
   private:
     int slot_ = -1;
 };
+
+// mkstemp on `temp` (a name ending in XXXXXX), with those signals held back until
+// `guard` covers the file made: one arriving in between would leave the file behind.
+// Returns mkstemp's descriptor, or -1 with errno set.
+int MakeGuardedTemporary(std::string& temp, std::optional<UnfinishedFile>& guard);
 
 // Installs the handlers (a signal ignored at start stays ignored), and ignores SIGXFSZ
 // so that a file size limit fails a write, which is then reported, instead of killing

@@ -262,9 +262,9 @@ mkdir "$work/png"
 # the data packages, found where the package says they are.
 CURVEVIEW_BIN="$root/usr/bin"
 e2e_start "$work/samples"
-e2e_wait_for "Specifica in quale drive e/o path sono i disegni :"
+e2e_wait_prompt
 e2e_keys Enter
-e2e_wait_for "per scegliere, <Enter> per confermare, <Esc> per finire"
+e2e_wait_menu
 e2e_keys Up Left Enter
 e2e_wait_for "Ecco le coniche presenti sulla directory corrente:"
 e2e_wait_for "ELLISSE.C92"

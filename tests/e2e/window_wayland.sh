@@ -86,7 +86,7 @@ code=0
 grep -q "window" "$work/err.txt" || fail "--window without OpenGL ES said: $(cat "$work/err.txt")"
 # ... and a plain run in a terminal goes on to the terminal.
 if command -v tmux >/dev/null; then
-    sock="wayland-$$"
+    sock="curveview-wayland-${work##*/}"
     tmux -L "$sock" -f /dev/null new-session -d -x 90 -y 30 \
         "cd $work/samples && ${noegl[*]} $bin/curveview 2>$work/err.txt; echo \$? >$work/rc; sleep 30"
     shown=""

@@ -4,6 +4,7 @@
 
 #include "platform/hosts/shared/display.h"
 #include "platform/hosts/window/icon.h"
+#include "platform/hosts/window/x11_errors.h"
 #include "platform/render/png.h"
 
 #include <SDL.h>
@@ -60,6 +61,7 @@ void WindowHost::StartVideo() {
     }
     if (drivers.empty())
         throw std::runtime_error("cannot open a window: no DISPLAY or WAYLAND_DISPLAY");
+    if (env.x11 && *env.x11) LetEventsToGoneWindowsPass();
     std::string why;
     for (const std::string& driver : drivers) {
         if (!driver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
