@@ -20,6 +20,7 @@
 #include <pty.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -37,7 +38,7 @@ struct DemoOptions {
     std::vector<std::string> env{}; // more NAME=value
     std::string typedAhead{};       // in the terminal before the demo starts
     rlim_t fileLimit = 0;         // RLIMIT_NOFILE, when not 0
-    rlim_t processLimit = 0;      // RLIMIT_NPROC, when not 0, as user nobody when root
+    rlim_t processLimit = 0;      // RLIMIT_NPROC, when not 0, as a user of its own when root
     rlim_t addressLimit = 0;      // RLIMIT_AS, when not 0
 };
 
@@ -45,6 +46,18 @@ struct DemoOptions {
 class PtyDemo {
   public:
     explicit PtyDemo(const DemoOptions& o = {}) {
+        std::string demo = kDemo;
+        if (o.processLimit > 0 && getuid() == 0) {
+            // The build folder may be one only root can enter (a clone under /root).
+            char dir[] = "/tmp/curveview-demo-XXXXXX";
+            if (!mkdtemp(dir)) return;
+            copy_ = dir;
+            demo = copy_ + "/host_demo";
+            std::filesystem::copy_file(kDemo, demo);
+            chmod(dir, 0755);
+            chmod(demo.c_str(), 0755);
+            uid_ = 3000000000u + static_cast<uid_t>(getpid() & 0xFFFF);
+        }
         winsize ws{};
         ws.ws_col = o.cols;
         ws.ws_row = o.rows;
@@ -76,9 +89,11 @@ class PtyDemo {
                 setrlimit(RLIMIT_NOFILE, &r);
             }
             if (o.processLimit > 0) {
-                // Root has no process limit: the demo runs as nobody, its terminal open.
-                if (getuid() == 0 &&
-                    (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+                // Root has no process limit: the demo runs as a user of its own, whose
+                // count no other program shares (nobody's is anyone's who runs as nobody at
+                // the time), from a copy that user may run.
+                if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(uid_) != 0 ||
+                                      setuid(uid_) != 0 || chdir("/") != 0))
                     _exit(126);
                 rlimit r{o.processLimit, o.processLimit};
                 setrlimit(RLIMIT_NPROC, &r);
@@ -87,7 +102,7 @@ class PtyDemo {
                 rlimit r{o.addressLimit, o.addressLimit};
                 setrlimit(RLIMIT_AS, &r);
             }
-            execl(kDemo.c_str(), kDemo.c_str(), "--terminal", static_cast<char*>(nullptr));
+            execl(demo.c_str(), demo.c_str(), "--terminal", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(go[0]);
@@ -104,6 +119,7 @@ class PtyDemo {
             waitpid(pid_, nullptr, 0);
         }
         if (fd_ >= 0) close(fd_);
+        if (!copy_.empty()) std::filesystem::remove_all(copy_);
     }
     bool Started() const { return pid_ > 0; }
 
@@ -212,6 +228,8 @@ class PtyDemo {
     };
     pid_t pid_ = -1;
     int fd_ = -1;
+    std::string copy_;  // the demo's copy for another user, when there is one
+    uid_t uid_ = 65534; // that user
     bool exited_ = false;
     std::string out_;
     std::vector<Answered> answers_;
