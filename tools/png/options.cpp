@@ -27,7 +27,8 @@ const cli::Option kOptions[] = {
     {"--recursive", 'r', "", "a FOLDER stands also for the drawings of its subfolders", kRecursive},
     {"--files-from", 0, "FILE", "the names in FILE as well (\"-\": standard input), a line\n"
                                 "each", kFilesFrom},
-    {"--null", '0', "", "names in --files-from end with a NUL, as find -print0 ends them", kNul},
+    {"--null", '0', "", "names in --files-from end with a NUL byte, as find's\n"
+                        "print0 action ends them", kNul},
     {"--jobs", 'j', "N", "N drawings at a time (default: one a processor)", kJobs},
     {"--sheet", 0, "OUT", "one picture OUT of all the drawings in a grid, in the order\n"
                           "given, each with its name, adapter and mode; a name-list\n"

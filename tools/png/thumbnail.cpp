@@ -101,7 +101,9 @@ std::vector<std::uint8_t> Picture(const Options& o, const Entry& in) {
     tools::Resample(screen->pixels.data(), size.width, size.height,
                     static_cast<std::size_t>(screen->width), indices.data(), w, h,
                     static_cast<std::size_t>(w), same);
-    return render::EncodePalettePng(indices, w, h, size.palette, render::Effort::Small);
+    // Level 7, not 8: a thumbnail is read once, and 8 doubles its deflate for some 5-9 %
+    // fewer bytes (about 90 of 1,100).
+    return render::EncodePalettePng(indices, w, h, size.palette, render::Effort::Quick);
 }
 
 } // namespace
