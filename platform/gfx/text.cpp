@@ -174,7 +174,8 @@ void ReadBitmapText(int x0, int y0, int w, int h) {
         const std::uint8_t* px = &s.Pixel(x0, y0 + r);
         for (int c = 0; c < w; ++c) {
             m = ((m << 1) | (px[c] != 0)) & 0xFF;
-            if (c >= kBitmapSide - 1) dots[static_cast<std::size_t>(r) * cols + c - 7] = static_cast<std::uint8_t>(m);
+            if (c >= kBitmapSide - 1)
+                dots[static_cast<std::size_t>(r) * cols + c - 7] = static_cast<std::uint8_t>(m);
         }
     }
     const auto key = [&](int c, int r) {

@@ -90,9 +90,15 @@ void ForgetGraphicsText(Screen& s, int x, int y, int w, int h) {
 
 CellBox CellsOf(const Screen& s, const GraphicsText& t) {
     if (s.width <= 0 || s.height <= 0) return {};
-    const auto clampTo = [](long v, int hi) { return static_cast<int>(std::clamp(v, 0L, long{hi})); };
-    const auto col = [&](long px) { return clampTo(px * Screen::kTextCols / s.width, Screen::kTextCols - 1); };
-    const auto row = [&](long px) { return clampTo(px * Screen::kTextRows / s.height, Screen::kTextRows - 1); };
+    const auto clampTo = [](long v, int hi) {
+        return static_cast<int>(std::clamp(v, 0L, long{hi}));
+    };
+    const auto col = [&](long px) {
+        return clampTo(px * Screen::kTextCols / s.width, Screen::kTextCols - 1);
+    };
+    const auto row = [&](long px) {
+        return clampTo(px * Screen::kTextRows / s.height, Screen::kTextRows - 1);
+    };
     return {col(t.x), row(t.y), col(long{t.x} + t.width - 1), row(long{t.y} + t.height - 1)};
 }
 

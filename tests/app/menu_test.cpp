@@ -113,8 +113,8 @@ TEST_F(Menu, TheHighlightFollowsTheSelection) {
         EXPECT_FALSE(m.screen.CursorVisible()) << "hidden while the user chooses";
         // The screen names the highlighted cells for a screen reader.
         ASSERT_TRUE(m.screen.focus.has_value());
-        focused.push_back({m.screen.focus->row + 1, Span(m.screen.focus->col + 1,
-                                                         m.screen.focus->length)});
+        focused.push_back(
+            {m.screen.focus->row + 1, Span(m.screen.focus->col + 1, m.screen.focus->length)});
     };
     host.Extended(kRight).Extended(kUp).Extended(kRight).Enter();
     EXPECT_EQ(app::ChooseMenuItem(), 1);

@@ -51,7 +51,13 @@ wait_colour ellipse 1000 'rgb(255,255,84)' # yellow
 xdotool key Return
 wait_colour cassini 1000 'rgb(255,84,84)' # light red
 xdotool key Return
-sleep 1
+# The menu: the picture gone, the red with it.
+for _ in $(seq 50); do
+    shot menu
+    [ "$(count menu 'rgb(255,84,84)')" -eq 0 ] && break
+    sleep 0.2
+done
+[ "$(count menu 'rgb(255,84,84)')" -eq 0 ] || fail "the menu never came back"
 xdotool key Escape
 xterm_exit_is 0
 grep -q "came late" "$WORK/err" || { echo "the note does not say the answer came late:"; cat "$WORK/err"; exit 1; }

@@ -128,7 +128,8 @@ TEST(Samples, TheCaptionIsReadBackAsTextAndNothingElseIs) {
         std::set<int> lit; // the colours in the caption's box, its dark background aside
         for (int y = t.y; y < t.y + t.height; ++y)
             for (int x = t.x; x < t.x + t.width; ++x)
-                if (const int c = s.screen[static_cast<std::size_t>(y * s.width + x)]) lit.insert(c);
+                if (const int c = s.screen[static_cast<std::size_t>(y * s.width + x)])
+                    lit.insert(c);
         EXPECT_EQ(lit, std::set<int>{t.colour});
     }
 }

@@ -6,8 +6,7 @@
 
 namespace hosts {
 
-std::vector<PlacedWords> LayOutGraphicsText(const pc::Screen& s, int cols, int rows,
-                                            int lineCols) {
+std::vector<PlacedWords> LayOutGraphicsText(const pc::Screen& s, int cols, int rows, int lineCols) {
     std::vector<PlacedWords> out;
     if (!s.graphics || s.width <= 0 || s.height <= 0 || cols <= 0 || rows <= 0) return out;
     lineCols = std::max(lineCols, cols);
@@ -34,8 +33,13 @@ std::vector<PlacedWords> LayOutGraphicsText(const pc::Screen& s, int cols, int r
             const int row = row0 + (step % 2 ? (step + 1) / 2 : -(step / 2));
             if (row < 0 || row >= rows || !isFree(row, col, col + length)) continue;
             taken[static_cast<std::size_t>(row)].push_back({col, col + length});
-            out.push_back({col, row, {t.bytes.begin(), t.bytes.begin() + length}, t.colour,
-                           col, cellRow(t.y), cellCol(long{t.x} + t.width - 1),
+            out.push_back({col,
+                           row,
+                           {t.bytes.begin(), t.bytes.begin() + length},
+                           t.colour,
+                           col,
+                           cellRow(t.y),
+                           cellCol(long{t.x} + t.width - 1),
                            cellRow(long{t.y} + t.height - 1)});
             break;
         }

@@ -24,7 +24,6 @@ struct PlacedWords {
 // to the cell under its box's left edge and middle; where an earlier one already holds
 // that row there, to the nearest row free (the stroked prompt's lines stand closer
 // than cells). A text with no room is left out.
-std::vector<PlacedWords> LayOutGraphicsText(const pc::Screen& s, int cols, int rows,
-                                            int lineCols);
+std::vector<PlacedWords> LayOutGraphicsText(const pc::Screen& s, int cols, int rows, int lineCols);
 
 } // namespace hosts

@@ -17,7 +17,6 @@ namespace hosts {
 std::string LeftScreen(const pc::Screen& s, TextColours colours);
 
 // The line said at the end when TERM had no description and `used`'s was taken.
-std::string UnknownTypeNote(std::string_view program, std::string_view term,
-                            std::string_view used);
+std::string UnknownTypeNote(std::string_view program, std::string_view term, std::string_view used);
 
 } // namespace hosts

@@ -206,8 +206,8 @@ std::string SymbolArtNote(std::string_view program, NoPictures why) {
 
 std::string NoticeNote(std::string_view program, std::string_view notice, std::string_view why) {
     return Wrap(std::string(program) + ": ",
-                "a drawing was shown as \"" + std::string(notice) + "\" with its words only, not as symbol art: " +
-                    std::string(why) + ".",
+                "a drawing was shown as \"" + std::string(notice) +
+                    "\" with its words only, not as symbol art: " + std::string(why) + ".",
                 80);
 }
 

@@ -87,8 +87,8 @@ ChafaSymbolMap* SymbolMap(const Chafa* chafa, bool consoleFonts) {
     } else {
         // One cell per symbol: wide ones would break the cell-by-cell drawing.
         chafa->symbol_map_add_by_tags(map, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
-                                                                       CHAFA_SYMBOL_TAG_BORDER |
-                                                                       CHAFA_SYMBOL_TAG_SPACE));
+                                                                        CHAFA_SYMBOL_TAG_BORDER |
+                                                                        CHAFA_SYMBOL_TAG_SPACE));
         chafa->symbol_map_remove_by_tags(map, CHAFA_SYMBOL_TAG_WIDE);
     }
     return map;

@@ -134,7 +134,8 @@ void TerminalHost::Present(pc::Machine& m) {
         leaveok(stdscr, FALSE);
         move(std::clamp(s.cursorRow, 0, pc::Screen::kTextRows - 1),
              std::clamp(s.cursorCol, 0, pc::Screen::kTextCols - 1));
-    } else if (const std::optional<std::pair<int, int>> at = FocusCell(s); at && shown_ == Shown::Text) {
+    } else if (const std::optional<std::pair<int, int>> at = FocusCell(s);
+               at && shown_ == Shown::Text) {
         // The PC's cursor hidden: ours, hidden too, stands on the menu's highlighted
         // item, where a screen reader that follows the cursor reads.
         leaveok(stdscr, FALSE);
@@ -328,12 +329,14 @@ void TerminalHost::Finish(pc::Machine& m, int, const char*) {
     if (graphics_.SymbolArtDrawn())
         std::fputs(SymbolArtNote(program_invocation_short_name, WhyNoPictures()).c_str(), stderr);
     if (!graphics_.NoticeWhy().empty())
-        std::fputs(NoticeNote(program_invocation_short_name, kGraphicsNotice, graphics_.NoticeWhy()).c_str(),
+        std::fputs(NoticeNote(program_invocation_short_name, kGraphicsNotice, graphics_.NoticeWhy())
+                       .c_str(),
                    stderr);
     if (!typeUsed_.empty()) {
         const char* term = std::getenv("TERM");
-        std::fputs(UnknownTypeNote(program_invocation_short_name, term ? term : "", typeUsed_).c_str(),
-                   stderr);
+        std::fputs(
+            UnknownTypeNote(program_invocation_short_name, term ? term : "", typeUsed_).c_str(),
+            stderr);
     }
 }
 

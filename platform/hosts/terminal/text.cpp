@@ -47,7 +47,8 @@ void TextScreen::DrawWords(const pc::Screen& s, int top, int cols, int rows, int
     const std::vector<PlacedWords> words = LayOutGraphicsText(s, cols, rows, lineCols);
     const short blankPair = colours_ == TextColours::None ? 0 : Pair(7, 0);
     const auto blank = [&](int row, int col) {
-        if (col < lineCols) mvaddch(top + row, col, static_cast<chtype>(' ') | COLOR_PAIR(blankPair));
+        if (col < lineCols)
+            mvaddch(top + row, col, static_cast<chtype>(' ') | COLOR_PAIR(blankPair));
     };
     for (const PlacedWords& w : words) {
         for (int row = w.boxRow0; row <= w.boxRow1; ++row)

@@ -174,7 +174,8 @@ struct WrittenTextTest : GfxTest {
     const std::vector<pc::GraphicsText>& written() { return screen().graphicsText; }
     std::vector<std::string> Words() {
         std::vector<std::string> out;
-        for (const auto& t : written()) out.emplace_back(t.bytes.begin(), t.bytes.end());
+        for (const auto& t : written())
+            out.emplace_back(t.bytes.begin(), t.bytes.end());
         return out;
     }
     // The viewer's prompt: four lines of the bitmap font, 8 pixels apart.
@@ -232,18 +233,24 @@ TEST_F(WrittenTextTest, PixelWritesForgetTheRunsTheyTouchAndOnlyThose) {
         std::vector<std::string> left;
     } cases[] = {
         {"an image over all of it", [](auto& t) { t.Block(0, 90, 100, 40); }, {}},
-        {"an image over a letter of one line", [](auto& t) { t.Block(20, 106, 4, 2); },
+        {"an image over a letter of one line",
+         [](auto& t) { t.Block(20, 106, 4, 2); },
          {"PREMI", "PER", "CONTINUARE"}},
-        {"an image beside the text", [](auto& t) { t.Block(90, 96, 20, 32); },
+        {"an image beside the text",
+         [](auto& t) { t.Block(90, 96, 20, 32); },
          {"PREMI", "<ENTER>", "PER", "CONTINUARE"}},
-        {"a pixel on one letter", [](auto&) { gfx::PutPixel(3, 99, 0); },
+        {"a pixel on one letter",
+         [](auto&) { gfx::PutPixel(3, 99, 0); },
          {"<ENTER>", "PER", "CONTINUARE"}},
-        {"a line through two lines", [](auto&) { gfx::Line(10, 108, 10, 115); },
+        {"a line through two lines",
+         [](auto&) { gfx::Line(10, 108, 10, 115); },
          {"PREMI", "CONTINUARE"}},
         // Its bounding box holds a corner of PREMI's, none of its pixels do.
-        {"a line that passes the box's corner", [](auto&) { gfx::Line(39, 80, 60, 101); },
+        {"a line that passes the box's corner",
+         [](auto&) { gfx::Line(39, 80, 60, 101); },
          {"PREMI", "<ENTER>", "PER", "CONTINUARE"}},
-        {"text over another's place", [](auto&) { gfx::OutTextXY(4, 100, "X"); },
+        {"text over another's place",
+         [](auto&) { gfx::OutTextXY(4, 100, "X"); },
          {"PER", "CONTINUARE", "X"}},
     };
     for (const auto& c : cases) {
@@ -256,12 +263,48 @@ TEST_F(WrittenTextTest, PixelWritesForgetTheRunsTheyTouchAndOnlyThose) {
 }
 
 TEST_F(WrittenTextTest, AModeSetForgetsAll) {
-    for (const auto& clear : std::vector<std::function<void()>>{
-             [] { gfx::SetGraphMode(1); }, [] { gfx::RestoreCrtMode(); }, [] { gfx::CloseGraph(); }}) {
+    for (const auto& clear : std::vector<std::function<void()>>{[] { gfx::SetGraphMode(1); },
+                                                                [] { gfx::RestoreCrtMode(); },
+                                                                [] { gfx::CloseGraph(); }}) {
         Open(9, 1);
         WritePrompt();
         ASSERT_EQ(written().size(), 4u);
         clear();
         EXPECT_TRUE(written().empty());
     }
+}
+
+// An image holding the bitmap font's glyphs brings them as text, line by line; dots
+// that only look like a lone glyph, or glyphs in two colours, bring none.
+TEST_F(WrittenTextTest, AnImageOfGlyphsBringsItsLinesAsText) {
+    Open(9, 2); // 640 x 480
+    const auto& font = fonts::GraphicsFont8x8();
+    const int w = 640, h = 480;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w * h), 0);
+    const auto put = [&](int x, int y, std::uint8_t ch, std::uint8_t colour) {
+        const auto* rows = font.Glyph(ch);
+        for (int r = 0; r < 8; ++r)
+            for (int b = 0; b < 8; ++b)
+                if (rows[r] & (0x80 >> b))
+                    px[static_cast<std::size_t>((y + r) * w + x + b)] = colour;
+    };
+    // The whole screen tiled with 'A' on rows 0 to 399: 50 lines of 80.
+    for (int y = 0; y < 400; y += 8)
+        for (int x = 0; x < w; x += 8)
+            put(x, y, 'A', 14);
+    put(100, 420, '-', 7); // a lone dash
+    put(200, 420, 'O', 7); // two letters in two colours
+    put(208, 420, 'K', 12);
+    for (const auto& [x, ch] : {std::pair{300, 'N'}, {316, 'O'}, {324, 'I'}}) // "N OI"
+        put(x, 440, static_cast<std::uint8_t>(ch), 3);
+    gfx::PutImage(0, 0, drawing::EncodeImage(px, w, h, drawing::RowFamily::FourPlane),
+                  gfx::CopyPut);
+    ASSERT_EQ(written().size(), 51u);
+    for (int i = 0; i < 50; ++i) {
+        const auto& t = written()[static_cast<std::size_t>(i)];
+        ASSERT_EQ((std::vector<int>{t.x, t.y, t.colour}), (std::vector<int>{0, 8 * i, 14})) << i;
+        ASSERT_EQ(t.bytes, std::vector<std::uint8_t>(80, 'A')) << i;
+    }
+    EXPECT_EQ(Words().back(), "N OI");
+    EXPECT_EQ(written().back().x, 300);
 }

@@ -10,16 +10,17 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cstdlib>
 #include <functional>
+#include <grp.h>
 #include <map>
 #include <poll.h>
 #include <pty.h>
 #include <string>
-#include <grp.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -37,7 +38,7 @@ struct DemoOptions {
     std::vector<std::string> env{}; // more NAME=value
     std::string typedAhead{};       // in the terminal before the demo starts
     rlim_t fileLimit = 0;         // RLIMIT_NOFILE, when not 0
-    rlim_t processLimit = 0;      // RLIMIT_NPROC, when not 0, as user nobody when root
+    rlim_t processLimit = 0;      // RLIMIT_NPROC, when not 0, as a user of its own when root
     rlim_t addressLimit = 0;      // RLIMIT_AS, when not 0
 };
 
@@ -45,6 +46,18 @@ struct DemoOptions {
 class PtyDemo {
   public:
     explicit PtyDemo(const DemoOptions& o = {}) {
+        std::string demo = kDemo;
+        if (o.processLimit > 0 && getuid() == 0) {
+            // The build folder may be one only root can enter (a clone under /root).
+            char dir[] = "/tmp/curveview-demo-XXXXXX";
+            if (!mkdtemp(dir)) return;
+            copy_ = dir;
+            demo = copy_ + "/host_demo";
+            std::filesystem::copy_file(kDemo, demo);
+            chmod(dir, 0755);
+            chmod(demo.c_str(), 0755);
+            uid_ = 3000000000u + static_cast<uid_t>(getpid() & 0xFFFF);
+        }
         winsize ws{};
         ws.ws_col = o.cols;
         ws.ws_row = o.rows;
@@ -76,9 +89,11 @@ class PtyDemo {
                 setrlimit(RLIMIT_NOFILE, &r);
             }
             if (o.processLimit > 0) {
-                // Root has no process limit: the demo runs as nobody, its terminal open.
-                if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
-                                      setuid(65534) != 0))
+                // Root has no process limit: the demo runs as a user of its own, whose
+                // count no other program shares (nobody's is anyone's who runs as nobody at
+                // the time), from a copy that user may run.
+                if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(uid_) != 0 ||
+                                      setuid(uid_) != 0 || chdir("/") != 0))
                     _exit(126);
                 rlimit r{o.processLimit, o.processLimit};
                 setrlimit(RLIMIT_NPROC, &r);
@@ -87,7 +102,7 @@ class PtyDemo {
                 rlimit r{o.addressLimit, o.addressLimit};
                 setrlimit(RLIMIT_AS, &r);
             }
-            execl(kDemo.c_str(), kDemo.c_str(), "--terminal", static_cast<char*>(nullptr));
+            execl(demo.c_str(), demo.c_str(), "--terminal", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(go[0]);
@@ -104,6 +119,7 @@ class PtyDemo {
             waitpid(pid_, nullptr, 0);
         }
         if (fd_ >= 0) close(fd_);
+        if (!copy_.empty()) std::filesystem::remove_all(copy_);
     }
     bool Started() const { return pid_ > 0; }
 
@@ -212,6 +228,8 @@ class PtyDemo {
     };
     pid_t pid_ = -1;
     int fd_ = -1;
+    std::string copy_;  // the demo's copy for another user, when there is one
+    uid_t uid_ = 65534; // that user
     bool exited_ = false;
     std::string out_;
     std::vector<Answered> answers_;
@@ -317,7 +335,8 @@ TEST(TerminalRun, AnAnswerThatComesLateStillGivesPictures) {
     demo.Answer("\x1b[?2;1S\x1b[c", "\x1b[?2;0;480;360S\x1b[?63;1;4c");
     demo.Type("\x1b[?63;1;4c");
     const std::string redrawn = demo.ReadUntilQuiet();
-    EXPECT_NE(redrawn.find("\x1bP0;1;0q"), std::string::npos) << "the drawing shown again as a picture";
+    EXPECT_NE(redrawn.find("\x1bP0;1;0q"), std::string::npos)
+        << "the drawing shown again as a picture";
     demo.Type("x");
     demo.ReadUntilQuiet();
     demo.Type("G");
@@ -683,6 +702,14 @@ TEST(TerminalRun, RefusalsNameTheirCauseAndTouchNothing) {
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true; // GCC's word
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer); // clang's
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // A type with no description here (a newer terminal's, over ssh) is taken for what its
 // name suggests, and said so in one line at the end.
 TEST(TerminalRun, AnUnknownTypeIsTakenForTheOneItsNameSuggests) {
@@ -723,7 +750,7 @@ TEST(TerminalRun, OnTheLinuxConsoleSymbolArtUsesOnlyWhatItsFontsHave) {
     demo.Type("G");
     const std::string art = Plain(demo.ReadUntilQuiet());
     EXPECT_EQ(demo.EndWith("x\x1B"), 0); // back to the text screen, and out
-    std::map<char32_t, int> used; // symbols, U+2500 to U+259F, and how often
+    std::map<char32_t, int> used;        // symbols, U+2500 to U+259F, and how often
     for (std::size_t i = 0; i < art.size();) {
         const pc::Utf8Step step = pc::DecodeUtf8(std::string_view(art).substr(i));
         i += std::max<std::size_t>(step.length, 1);
@@ -745,7 +772,8 @@ TEST(TerminalRun, OnTheLinuxConsoleSymbolArtUsesOnlyWhatItsFontsHave) {
         for (const auto& [ch, n] : used)
             EXPECT_TRUE(font.unicode.count(ch)) << name << " lacks U+" << std::hex << int(ch);
     }
-    std::printf("%d symbols, %zu kinds, checked against %d console fonts\n", symbols, used.size(), fonts);
+    std::printf("%d symbols, %zu kinds, checked against %d console fonts\n", symbols, used.size(),
+                fonts);
 }
 
 // Where no thread can be started (a process limit, little address space), symbol art
@@ -753,9 +781,8 @@ TEST(TerminalRun, OnTheLinuxConsoleSymbolArtUsesOnlyWhatItsFontsHave) {
 // threads it never got, and no signal ended it. Where libchafa itself cannot be
 // loaded, the notice stands with the drawing's words, and the end says why.
 TEST(TerminalRun, SymbolArtNeedsNoThreadsAndSaysWhyItIsMissing) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "an AddressSanitizer build cannot run in a small address space";
-#endif
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "an AddressSanitizer build cannot run in a small address space";
     const struct {
         const char* what;
         DemoOptions options;
@@ -785,11 +812,13 @@ TEST(TerminalRun, SymbolArtNeedsNoThreadsAndSaysWhyItIsMissing) {
         EXPECT_EQ(demo.Wait(tail), 0) << c.what << ": ended";
         std::string note; // its lines joined, as one text
         for (char ch : Plain(tail))
-            if (!std::isspace(static_cast<unsigned char>(ch)) || (!note.empty() && note.back() != ' '))
+            if (!std::isspace(static_cast<unsigned char>(ch)) ||
+                (!note.empty() && note.back() != ' '))
                 note += std::isspace(static_cast<unsigned char>(ch)) ? ' ' : ch;
         if (c.art) {
             EXPECT_GT(symbols, 150) << c.what;
-            EXPECT_NE(note.find("shown as symbol art"), std::string::npos) << c.what << ": " << note;
+            EXPECT_NE(note.find("shown as symbol art"), std::string::npos)
+                << c.what << ": " << note;
         } else {
             EXPECT_NE(shown.find("[schermo grafico]"), std::string::npos) << c.what;
             EXPECT_NE(note.find("\"[schermo grafico]\" with its words only, not as symbol art: "
