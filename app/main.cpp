@@ -1,6 +1,7 @@
 // The viewer's entry: its command line, then the host, then the program. It reads no
 // settings.
 #include "app/command_line.h"
+#include "app/operands.h"
 #include "app/viewer.h"
 #include "platform/gfx/adapters.h"
 #include "platform/hosts/choose/choose.h"

@@ -245,14 +245,8 @@ int OpenForReading(std::string_view dosPath, ErrorPlace place) {
     return opened.fd;
 }
 
-// Reads up to `count` bytes, going on after interruptions; the bytes read, or -1.
-// The host is polled before each read: a signal or Ctrl-Break ends a long one.
 ssize_t ReadSome(int fd, std::uint8_t* into, std::size_t count) {
-    for (;;) {
-        PollDuringWork();
-        const ssize_t n = read(fd, into, count);
-        if (n >= 0 || errno != EINTR) return n;
-    }
+    return ReadPollingHost(fd, into, count);
 }
 
 // The text ends here: nothing more is read from the file.
@@ -295,8 +289,12 @@ const FolderAccess& LinuxFolders() {
 // ordinary file is then opened through that very descriptor, so it cannot have been
 // swapped in between.
 OpenedFile OpenOrdinaryFile(const std::string& linuxPath) {
+    return OpenOrdinaryFileAt(AT_FDCWD, linuxPath);
+}
+
+OpenedFile OpenOrdinaryFileAt(int folder, const std::string& name) {
     OpenedFile out;
-    const int pathFd = open(linuxPath.c_str(), O_PATH | O_CLOEXEC);
+    const int pathFd = openat(folder, name.c_str(), O_PATH | O_CLOEXEC);
     if (pathFd < 0) {
         out.error = errno;
         return out;
@@ -319,7 +317,7 @@ OpenedFile OpenOrdinaryFile(const std::string& linuxPath) {
         // No /proc, or one that cannot reopen (the web page's file system refuses it):
         // open the path itself (never waiting on a FIFO) and make sure it is the file
         // whose kind was taken. A file that cannot be read fails here the same way.
-        fd = open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        fd = openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         error = fd < 0 ? errno : 0;
         struct stat again {};
         if (fd >= 0 && (fstat(fd, &again) != 0 || again.st_dev != st.st_dev ||

@@ -48,6 +48,15 @@ struct OpenedFile {
     unsigned kind = 0;
 };
 OpenedFile OpenOrdinaryFile(const std::string& linuxPath);
+// The same for `name` in the folder open as `folder` (or AT_FDCWD).
+OpenedFile OpenOrdinaryFileAt(int folder, const std::string& name);
+
+// Reads up to `count` bytes of `fd` as the file services do: the bytes read, or -1 with
+// errno. The host is looked at before the read and, while a read has not returned, every
+// few milliseconds, so that Ctrl-Break ends even a read that never returns (a file of a
+// stalled network mount, a kernel file that waits for messages). Such a read is left to
+// a thread of its own, which the end of the process ends.
+long ReadPollingHost(int fd, std::uint8_t* into, std::size_t count);
 
 // A text file is read in chunks of this many bytes: a line longer than the kept
 // characters, or a huge file, never needs more memory than one chunk.

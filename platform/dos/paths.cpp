@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -310,6 +311,10 @@ NameSieve::NameSieve(const std::vector<std::string>& patterns) {
 
 bool NameSieve::Keeps(std::string_view linuxName) const {
     if (!IsSeenName(linuxName)) return false;
+    for (const Rule& r : rules_)
+        // No alias can match: only the name itself, and its other spellings.
+        if (r.plainStem && IsDosName(linuxName) && MatchesDosPattern(r.pattern, linuxName))
+            return true;
     // The first character of the name's DOS extension (DosExtensionOf's rule: blanks
     // dropped, others as "_"), '\0' for none.
     char first = '\0';
@@ -318,20 +323,35 @@ bool NameSieve::Keeps(std::string_view linuxName) const {
         if (at != std::string_view::npos)
             first = IsDosNameChar(linuxName[at]) ? Upper(linuxName[at]) : '_';
     }
-    const bool extensionMayMatch =
-        anyFirst_ || (first != '\0' && firstChars_.test(static_cast<unsigned char>(first)));
-    std::optional<std::string> ext;
-    for (const Rule& r : rules_) {
-        if (r.plainStem) {
-            // No alias can match: only the name itself, and its other spellings.
-            if (IsDosName(linuxName) && MatchesDosPattern(r.pattern, linuxName)) return true;
-            continue;
+    if (!anyFirst_ && (first == '\0' || !firstChars_.test(static_cast<unsigned char>(first))))
+        return false;
+    // The DOS extension is made of the text after the last "." alone, and a folder holds
+    // few kinds of it: the rules are matched once a kind (of up to 7 bytes), not once a name.
+    const std::string_view raw = SplitAtLastDot(linuxName).second;
+    std::uint64_t key = 0;
+    std::size_t slot = kKinds;
+    if (raw.size() < 8) {
+        if (!raw.empty()) std::memcpy(&key, raw.data(), raw.size());
+        key = key << 8 | raw.size(); // never 0: a kind of no bytes is 0 and is not kept
+        slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 58) % kKinds;
+        for (std::size_t probe = 0; probe < kKinds && kinds_[slot] != 0; ++probe) {
+            if (kinds_[slot] == key) return kindKept_[slot];
+            slot = (slot + 1) % kKinds;
         }
-        if (!extensionMayMatch) continue;
-        if (!ext) ext = DosExtensionOf(linuxName);
-        if (MatchesPart(r.extension, *ext)) return true;
+        if (key == 0 || kinds_[slot] != 0) slot = kKinds; // a full table is passed by
     }
-    return false;
+    const std::string ext = DosExtensionOf(linuxName);
+    bool kept = false;
+    for (const Rule& r : rules_)
+        if (!r.plainStem && MatchesPart(r.extension, ext)) {
+            kept = true;
+            break;
+        }
+    if (slot < kKinds) {
+        kinds_[slot] = key;
+        kindKept_[slot] = kept;
+    }
+    return kept;
 }
 
 DosPathParts SplitDosPath(std::string_view dosPath) {

@@ -33,6 +33,12 @@ struct Deflate {
 };
 
 const Deflate& TheDeflate() {
+#if defined(CURVEVIEW_LINK_DEFLATE)
+    // Linked in (the benchmarks' static floor program).
+    static const Deflate d{libdeflate_alloc_compressor, libdeflate_free_compressor,
+                           libdeflate_zlib_compress_bound, libdeflate_zlib_compress,
+                           libdeflate_crc32};
+#else
     static const Deflate d = [] {
         Deflate l{};
         void* lib = pc::OpenLibrary("libdeflate.so.0");
@@ -44,6 +50,7 @@ const Deflate& TheDeflate() {
             l.alloc_compressor = nullptr;
         return l;
     }();
+#endif
     if (!d.alloc_compressor) throw std::runtime_error("PNG: cannot load libdeflate.so.0");
     return d;
 }
@@ -126,11 +133,13 @@ libdeflate_compressor* Compressor(Effort effort) {
         void operator()(libdeflate_compressor* c) const { free(c); }
     };
     using Owned = std::unique_ptr<libdeflate_compressor, Free>;
-    thread_local const Owned quick(d.alloc_compressor(7), Free{d.free_compressor});
-    thread_local const Owned small(d.alloc_compressor(8), Free{d.free_compressor});
-    libdeflate_compressor* c = effort == Effort::Small ? small.get() : quick.get();
-    if (!c) throw std::runtime_error("PNG: cannot start the compressor");
-    return c;
+    // Each made when first used: a run at one level never makes the other (some 300 KB).
+    thread_local Owned quick(nullptr, Free{d.free_compressor});
+    thread_local Owned small(nullptr, Free{d.free_compressor});
+    Owned& kept = effort == Effort::Small ? small : quick;
+    if (!kept) kept.reset(d.alloc_compressor(effort == Effort::Small ? 8 : 7));
+    if (!kept) throw std::runtime_error("PNG: cannot start the compressor");
+    return kept.get();
 }
 
 // The raw rows (each after its filter byte) deflated, and the file around them: the

@@ -1,8 +1,8 @@
-// Reading PNG files, through libpng: only the programs and tests that read pictures link
-// it (the viewer writes pictures, with libdeflate, and reads none).
+// Reading PNG files, through libpng (png_library.h): only the forms that read pictures
+// load it (the viewer writes pictures, with libdeflate, and reads none).
 #include "platform/render/png.h"
 
-#include <png.h>
+#include "platform/render/png_library.h"
 
 #include <cerrno>
 #include <cstdio>

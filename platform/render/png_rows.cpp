@@ -2,7 +2,7 @@
 
 #include "platform/render/png_unfinished.h"
 
-#include <png.h>
+#include "platform/render/png_library.h"
 #include <zlib.h>
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // The viewer's command line: options from the table, one FOLDER or FILEs, the usage
 // errors, and the start in FOLDER or with FILEs.
 #include "app/command_line.h"
+#include "app/operands.h"
 #include "platform/gfx/adapters.h"
 
 #include <gtest/gtest.h>
