@@ -1,7 +1,8 @@
 #pragma once
 // The viewer's command line, `curveview [OPTION]... [FOLDER | FILE...]`: its few
-// options act outside the emulated PC. One table of options drives the parsing (glibc's
-// getopt_long) and the help.
+// options act outside the emulated PC. One table of options drives the parsing (the
+// parser the companion tools share) and the help.
+#include "platform/cli/options.h"
 #include "platform/hosts/choose/choose.h"
 
 #include <span>
@@ -20,29 +21,19 @@ struct CommandLine {
     bool version = false;
 };
 
-// One option of the table: its long name, its one-letter name (0 for none), the name
-// of its value in the help ("" for an option without one), and `apply`, which takes
-// the value and returns a usage error, or "".
-struct Option {
-    std::string_view name;
-    char letter;
-    std::string_view argument;
-    std::string_view help;
-    std::string (*apply)(CommandLine& line, std::string_view value);
-};
-std::span<const Option> Options();
+// The table of the viewer's options.
+std::span<const cli::Option> Options();
 
 // The arguments after the program's name. Returns "" or the usage error, one line
 // without the program's name. GNU's habits: options and operands in any order, "--"
 // ends the options, a long name may be cut while it stays unambiguous, a value follows
-// its option as the next argument or after "=" (a letter's also joined: -hh).
+// its option as the next argument or after "=", letters run together (-hh).
 std::string ParseCommandLine(std::span<const char* const> args, CommandLine& line);
 
 // What --help prints.
 std::string HelpText();
 
-// The user's text in a message, quoted: bytes that are not printable ASCII as \ooo,
-// so that no argument can write control codes to the terminal.
-std::string Quoted(std::string_view text);
+// The user's text in a message, quoted (cli::Quoted).
+using cli::Quoted;
 
 } // namespace app

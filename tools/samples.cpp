@@ -1,5 +1,6 @@
 // curveview-samples: writes the sample drawings into a folder, with a name-list file.
 #include "tools/common/samples.h"
+#include "platform/cli/options.h"
 #include "tools/common/sha256.h"
 #include "tools/common/shown.h"
 #include "platform/machine/program_end.h"
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <getopt.h>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -175,8 +175,8 @@ bool MayReplace(const fs::path& path, const Target& target, const Record& record
 }
 
 int Usage(const std::string& fault) {
-    std::cerr << "curveview-samples: " << tools::Shown(fault) << "\n"
-              << "Try 'curveview-samples --help' for more information.\n";
+    std::cerr << "curveview-samples: " << fault << "\n"
+              << cli::TryHelp("curveview-samples");
     return 2;
 }
 
@@ -236,39 +236,32 @@ int Print(const std::string& text) {
 int main(int argc, char** argv) {
     if (!hosts::KeepStandardStreams()) return 1;
     render::UndoUnfinishedFilesOnSignals();
-    enum : int { kVersion = 256 };
-    static const option kLong[] = {
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, kVersion},
-        {nullptr, 0, nullptr, 0},
+    enum : int { kHelp, kVersion };
+    static const cli::Option kOptions[] = {
+        {"--help", 'h', "", "show this help and exit", kHelp},
+        {"--version", 0, "", "show the version and exit", kVersion},
     };
-    opterr = 0; // the messages are ours
-    for (;;) {
-        const int c = getopt_long(argc, argv, "h", kLong, nullptr);
-        if (c == -1) break;
-        if (c == 'h')
+    cli::Parsed parsed;
+    const std::span<const char* const> args(argv + 1, argc > 0 ? argc - 1 : 0);
+    const std::string mistake = cli::Parse(kOptions, args, parsed);
+    for (const cli::Given& g : parsed.options) {
+        if (g.id == kHelp)
             return Print("Usage: curveview-samples [OPTION]... DIR\n"
                          "Makes DIR (and its parents) and fills it with sample drawings of\n"
                          "conics, cubics and quartics for every adapter and mode, and a\n"
                          "name-list file SERIE.FIL. A file is overwritten only while it holds\n"
                          "what this tool wrote there (recorded in DIR/.curveview-samples).\n"
-                         "\n"
-                         "  -h, --help     show this help and exit\n"
-                         "      --version  show the version and exit\n"
+                         "\n" +
+                         cli::OptionsHelp(kOptions) +
                          "\n"
                          "Exit status: 0 all written, 1 some file left alone or not written,\n"
                          "2 usage error.\n");
-        if (c == kVersion) return Print("curveview-samples " CURVEVIEW_VERSION "\n");
-        // '?': an unknown letter (optopt), or a long name unknown or given a value.
-        const std::string typed = argv[optind - 1];
-        if (optopt > 0 && optopt < 256 && typed.rfind("--", 0) != 0)
-            return Usage("unrecognized option '-" + std::string(1, static_cast<char>(optopt)) + "'");
-        if (optopt) return Usage("option '" + typed.substr(0, typed.find('=')) + "' takes no value");
-        return Usage("unrecognized option '" + typed.substr(0, typed.find('=')) + "'");
+        if (g.id == kVersion) return Print(cli::VersionText("curveview-samples", CURVEVIEW_VERSION));
     }
-    const std::vector<std::string> operands(argv + optind, argv + argc);
+    if (!mistake.empty()) return Usage(mistake);
+    const std::vector<std::string>& operands = parsed.operands;
     if (operands.empty()) return Usage("no folder named");
-    if (operands.size() > 1) return Usage("one folder only, not '" + tools::Shown(operands[1]) + "' too");
+    if (operands.size() > 1) return Usage("one folder only, not " + cli::Quoted(operands[1]) + " too");
     try {
         const int made = Make(operands[0]);
         // The list of the files written is the tool's report: it must reach its reader.

@@ -349,27 +349,12 @@ std::vector<std::uint8_t> EncodeScreenPng(std::span<const std::uint8_t> indices,
     return EncodeIndexed(indices, w, h, slot, entries, Effort::Small, sourceRow);
 }
 
-// A temporary name beside the target: its own name and six random characters, so that a
-// file a killed run left says whose it was; where that would pass the longest name or path
-// the system takes (a legal name of 249 to 255 bytes), a dot and the six alone.
-std::string TemporaryBeside(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    constexpr std::size_t kAdded = 7; // ".XXXXXX"
-    if (path.size() - nameStart + kAdded <= NAME_MAX && path.size() + kAdded < PATH_MAX)
-        return path + ".XXXXXX";
-    return path.substr(0, nameStart) + ".XXXXXX";
-}
-
 void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     // A temporary file beside the target, renamed over it: a reader never sees half a
     // file, and a failure or a signal leaves none.
-    std::string temp = TemporaryBeside(path);
+    std::string temp;
     std::optional<UnfinishedFile> guard;
-    const int fd = MakeGuardedTemporary(temp, guard);
-    if (fd < 0)
-        throw std::runtime_error("cannot create a file beside " + path + ": " +
-                                 std::strerror(errno));
+    const int fd = MakeTemporaryBeside(path, temp, guard);
     auto fail = [&](int err) {
         ::unlink(temp.c_str());
         throw std::runtime_error("cannot write " + path + ": " + std::strerror(err));
@@ -383,7 +368,7 @@ void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     const bool closed = ::close(fd) == 0;
     if (!closed) err = errno;
     if (!modeSet || !closed) fail(err);
-    if (std::rename(temp.c_str(), path.c_str()) != 0) fail(errno);
+    PutInPlace(temp, path);
 }
 
 } // namespace render

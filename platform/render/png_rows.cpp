@@ -126,13 +126,7 @@ PaletteRowWriter::PaletteRowWriter(const std::string& path, int width, int heigh
     s.packed = palette.size() <= 16;
     if (s.packed) s.row.resize((static_cast<std::size_t>(width) + 1) / 2);
     // A temporary file beside the target, renamed over it: a reader never sees half a file.
-    s.temp = path + ".XXXXXX";
-    const int fd = MakeGuardedTemporary(s.temp, s.guard);
-    if (fd < 0) {
-        const int err = errno;
-        s.temp.clear();
-        throw std::runtime_error("cannot create a file beside " + path + ": " + std::strerror(err));
-    }
+    const int fd = MakeTemporaryBeside(path, s.temp, s.guard);
     s.file = fdopen(fd, "wb");
     if (!s.file) {
         const int err = errno;
@@ -192,7 +186,7 @@ void PaletteRowWriter::Finish() {
     if (::fchmod(fileno(file), mode) != 0 && err == 0) err = errno;
     if (std::fclose(file) != 0 && err == 0) err = errno;
     if (err != 0) Fail(s.path, err);
-    if (std::rename(s.temp.c_str(), s.path.c_str()) != 0) Fail(s.path, errno);
+    PutInPlace(s.temp, s.path);
     s.guard.reset();
     s.temp.clear();
 }
