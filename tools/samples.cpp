@@ -1,5 +1,6 @@
 // curveview-samples: writes the sample drawings into a folder, with a name-list file.
 #include "tools/common/samples.h"
+#include "platform/base/descriptors.h"
 #include "platform/cli/options.h"
 #include "tools/common/sha256.h"
 #include "tools/common/shown.h"
@@ -62,28 +63,14 @@ std::string Error(const std::string& what, int err) {
 // whose open or read may hang or act) of at most `limit` bytes; nullopt otherwise.
 std::optional<Bytes> ReadOrdinary(const fs::path& path, off_t limit, bool& ordinary) {
     ordinary = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    const pc::Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.IsOpen()) return std::nullopt;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     ordinary = true;
-    if (st.st_size > limit) {
-        ::close(fd);
-        return std::nullopt;
-    }
+    if (st.st_size > limit) return std::nullopt;
     Bytes bytes(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(done);
+    bytes.resize(pc::ReadAll(fd.Get(), bytes.data(), bytes.size()).size);
     return bytes;
 }
 
