@@ -3,7 +3,7 @@
 #include "platform/base/descriptors.h"
 #include "platform/cli/options.h"
 #include "tools/common/sha256.h"
-#include "tools/common/shown.h"
+#include "tools/common/escaped.h"
 #include "platform/machine/program_end.h"
 #include "platform/hosts/shared/std_streams.h"
 #include "platform/render/png.h"
@@ -156,7 +156,7 @@ bool MayReplace(const fs::path& path, const Target& target, const Record& record
     } else {
         why = "has changed since it was made here";
     }
-    std::cerr << "curveview-samples: " << tools::Shown(path.string()) << " " << why
+    std::cerr << "curveview-samples: " << tools::Escaped(path.string()) << " " << why
               << ": left alone\n";
     return false;
 }
@@ -196,14 +196,14 @@ int Make(const fs::path& dir) {
         try {
             render::WriteFile((dir / t.name).string(), t.bytes);
         } catch (const std::exception& e) {
-            std::cerr << "curveview-samples: " << tools::Shown(e.what()) << "\n";
+            std::cerr << "curveview-samples: " << tools::Escaped(e.what()) << "\n";
             allDone = false;
             break;
         }
         after[t.name] = {StampOf(t.bytes)};
         // A list for scripts; on a terminal, shown safely.
         const std::string written = (dir / t.name).string();
-        std::cout << (::isatty(STDOUT_FILENO) ? tools::Shown(written) : written) << "\n";
+        std::cout << (::isatty(STDOUT_FILENO) ? tools::Escaped(written) : written) << "\n";
     }
     if (after != during) WriteRecord(recordPath, after);
     return allDone ? 0 : 1;
@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         std::cerr << "curveview-samples: out of memory\n";
     } catch (const std::exception& e) {
-        std::cerr << "curveview-samples: " << tools::Shown(e.what()) << "\n";
+        std::cerr << "curveview-samples: " << tools::Escaped(e.what()) << "\n";
     }
     return 1;
 }

@@ -4,7 +4,7 @@
 #include "platform/base/descriptors.h"
 #include "platform/gfx/adapters.h"
 #include "tools/common/name_list.h"
-#include "tools/common/shown.h"
+#include "tools/common/escaped.h"
 
 #include <sys/stat.h>
 
@@ -56,7 +56,7 @@ void Load(const Options& o, const Entry& e, Drawing& d) {
 }
 
 std::string ReportLine(const std::string& file, const std::string& reason) {
-    return "curveview-png: " + tools::Shown(file) + ": " + tools::Shown(reason) + "\n";
+    return "curveview-png: " + tools::Escaped(file) + ": " + tools::Escaped(reason) + "\n";
 }
 
 } // namespace png_tool
