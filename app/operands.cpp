@@ -1,6 +1,7 @@
 #include "app/operands.h"
 
 #include "app/command_line.h"
+#include "drawing/names.h"
 #include "platform/base/descriptors.h"
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
@@ -22,21 +23,13 @@
 namespace app {
 namespace {
 
-// A DOS extension (of a name as itself or its alias) that names a drawing: the family
-// C, B or Q, the driver digit and the mode digit.
-bool IsDrawingExtension(std::string_view ext) {
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    return ext.size() == 3 && std::string_view("CBQ").find(ext[0]) != std::string_view::npos &&
-           digit(ext[1]) && digit(ext[2]);
-}
-
 // The kind a file's name gives it: a drawing, a name-list, or neither (also a dot-file,
 // which the viewer never sees).
 enum class Named { Drawing, NameList, Neither };
 Named NamedAs(std::string_view linuxName) {
     if (!dos::IsSeenName(linuxName)) return Named::Neither;
     const std::string ext = dos::DosUpperCase(dos::DosExtensionOf(linuxName));
-    if (IsDrawingExtension(ext)) return Named::Drawing;
+    if (drawing::IsDrawingExtension(ext)) return Named::Drawing;
     if (ext == "FIL") return Named::NameList;
     return Named::Neither;
 }
