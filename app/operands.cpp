@@ -1,6 +1,8 @@
 #include "app/operands.h"
 
 #include "app/command_line.h"
+#include "drawing/names.h"
+#include "platform/base/descriptors.h"
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
 
@@ -21,38 +23,16 @@
 namespace app {
 namespace {
 
-// A DOS extension (of a name as itself or its alias) that names a drawing: the family
-// C, B or Q, the driver digit and the mode digit.
-bool IsDrawingExtension(std::string_view ext) {
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    return ext.size() == 3 && std::string_view("CBQ").find(ext[0]) != std::string_view::npos &&
-           digit(ext[1]) && digit(ext[2]);
-}
-
 // The kind a file's name gives it: a drawing, a name-list, or neither (also a dot-file,
 // which the viewer never sees).
 enum class Named { Drawing, NameList, Neither };
 Named NamedAs(std::string_view linuxName) {
     if (!dos::IsSeenName(linuxName)) return Named::Neither;
     const std::string ext = dos::DosUpperCase(dos::DosExtensionOf(linuxName));
-    if (IsDrawingExtension(ext)) return Named::Drawing;
+    if (drawing::IsDrawingExtension(ext)) return Named::Drawing;
     if (ext == "FIL") return Named::NameList;
     return Named::Neither;
 }
-
-struct Fd {
-    int fd = -1;
-    Fd() = default;
-    explicit Fd(int f) : fd(f) {}
-    Fd(Fd&& o) noexcept : fd(o.fd) { o.fd = -1; }
-    Fd& operator=(Fd&& o) noexcept {
-        std::swap(fd, o.fd);
-        return *this;
-    }
-    ~Fd() {
-        if (fd >= 0) close(fd);
-    }
-};
 
 // The folder at `path` opened, component by component once the path is longer than
 // the kernel takes at once; -1 with errno on failure.
@@ -61,9 +41,9 @@ int OpenFolder(const std::string& path) {
     // entered as well.
     constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
     if (path.size() < PATH_MAX) return open(path.c_str(), kFlags);
-    Fd at(open(path[0] == '/' ? "/" : ".", kFlags));
+    pc::Fd at(open(path[0] == '/' ? "/" : ".", kFlags));
     std::size_t pos = 0;
-    while (at.fd >= 0 && pos < path.size()) {
+    while (at.Get() >= 0 && pos < path.size()) {
         const std::size_t slash = std::min(path.find('/', pos), path.size());
         const std::string part = path.substr(pos, slash - pos);
         pos = slash + 1;
@@ -72,11 +52,9 @@ int OpenFolder(const std::string& path) {
             errno = ENAMETOOLONG;
             return -1;
         }
-        at = Fd(openat(at.fd, part.c_str(), kFlags));
+        at = pc::Fd(openat(at.Get(), part.c_str(), kFlags));
     }
-    const int fd = at.fd;
-    at.fd = -1;
-    return fd;
+    return at.Release();
 }
 
 // Checks one FILE, `name` in the folder open as `folder`; "" or the line that says what
@@ -87,7 +65,7 @@ std::string CheckFile(const std::string& path, int folder, const std::string& na
     if (name.empty() || name == "." || name == "..")
         return Quoted(path) + " is not an ordinary file";
     const dos::OpenedFile opened = dos::OpenOrdinaryFileAt(folder, name);
-    const Fd probe(opened.fd);
+    const pc::Fd probe(opened.fd);
     if (opened.kind != 0) return Quoted(path) + " is not an ordinary file";
     if (opened.fd < 0) return "cannot open " + Quoted(path) + ": " + std::strerror(opened.error);
     if (NamedAs(name) == Named::Neither)
@@ -120,15 +98,15 @@ int ListNames(int folder, const std::set<std::string>& extensions, std::vector<s
 } // namespace
 
 std::string StartIn(const std::string& folder) {
-    const Fd fd(OpenFolder(folder));
-    if (fd.fd < 0) {
+    const pc::Fd fd(OpenFolder(folder));
+    if (fd.Get() < 0) {
         const int error = errno;
         struct stat st {};
         if (error == ENOTDIR && stat(folder.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
             return Quoted(folder) + " is not a folder";
         return "cannot start in " + Quoted(folder) + ": " + std::strerror(error);
     }
-    if (fchdir(fd.fd) != 0)
+    if (fchdir(fd.Get()) != 0)
         return "cannot start in " + Quoted(folder) + ": " + std::strerror(errno);
     return "";
 }
@@ -156,22 +134,22 @@ std::string StartWithFiles(const std::vector<std::string>& files,
                                                          path.substr(slash + 1)};
     };
     const std::string firstFolder = split(files[0]).first;
-    const Fd folder(OpenFolder(firstFolder));
+    const pc::Fd folder(OpenFolder(firstFolder));
     struct stat folderStat {};
-    if (folder.fd < 0 || fstat(folder.fd, &folderStat) != 0)
+    if (folder.Get() < 0 || fstat(folder.Get(), &folderStat) != 0)
         return "cannot open " + Quoted(files[0]) + ": " + std::strerror(errno);
     std::vector<std::string> names; // the Linux name of each FILE in the folder
     names.reserve(files.size());
     for (const std::string& path : files) {
         auto [folderPart, name] = split(path);
         if (folderPart == firstFolder) {
-            if (std::string error = CheckFile(path, folder.fd, name); !error.empty()) return error;
+            if (std::string error = CheckFile(path, folder.Get(), name); !error.empty()) return error;
         } else {
-            const Fd other(OpenFolder(folderPart));
+            const pc::Fd other(OpenFolder(folderPart));
             struct stat st {};
-            if (other.fd < 0 || fstat(other.fd, &st) != 0)
+            if (other.Get() < 0 || fstat(other.Get(), &st) != 0)
                 return "cannot open " + Quoted(path) + ": " + std::strerror(errno);
-            if (std::string error = CheckFile(path, other.fd, name); !error.empty()) return error;
+            if (std::string error = CheckFile(path, other.Get(), name); !error.empty()) return error;
             if (st.st_dev != folderStat.st_dev || st.st_ino != folderStat.st_ino)
                 return Quoted(path) + " is not in the folder of " + Quoted(files[0]) +
                        ": the files shown at once are of one folder";
@@ -185,7 +163,7 @@ std::string StartWithFiles(const std::vector<std::string>& files,
     std::vector<std::string> listed;
     std::vector<std::string> found;
     found.reserve(names.size());
-    if (const int error = ListNames(folder.fd, extensions, listed); error != 0) {
+    if (const int error = ListNames(folder.Get(), extensions, listed); error != 0) {
         // A folder that can be searched but not read (mode 711): a name DOS could hold is
         // found by its exact spelling without a listing, as at the prompts; any other
         // needs the listing to have its alias.
@@ -208,7 +186,7 @@ std::string StartWithFiles(const std::vector<std::string>& files,
             found.push_back(dos[it->second]);
         }
     }
-    if (fchdir(folder.fd) != 0)
+    if (fchdir(folder.Get()) != 0)
         return "cannot start in the folder of " + Quoted(files[0]) + ": " + std::strerror(errno);
     dosNames = std::move(found);
     return "";

@@ -4,7 +4,7 @@
 // thumbnail.
 #include "platform/hosts/shared/std_streams.h"
 #include "platform/render/png_unfinished.h"
-#include "tools/common/shown.h"
+#include "tools/common/escaped.h"
 #include "tools/png/export.h"
 #include "tools/png/info.h"
 #include "tools/png/jobs.h"
@@ -28,7 +28,7 @@ bool OutputFolder(const fs::path& output) {
     std::error_code ec;
     fs::create_directories(output, ec);
     if (fs::is_directory(output)) return true;
-    std::cerr << "curveview-png: " << tools::Shown(output.string()) << ": cannot make the folder"
+    std::cerr << "curveview-png: " << tools::Escaped(output.string()) << ": cannot make the folder"
               << (ec ? ": " + ec.message() : std::string()) << "\n";
     return false;
 }
@@ -43,12 +43,12 @@ int Run(int argc, char** argv) {
             for (std::string& name : NamesFrom(*o.filesFrom, o.nulSeparated))
                 operands.push_back(std::move(name));
         } catch (const std::runtime_error& e) {
-            std::cerr << "curveview-png: --files-from " << tools::Shown(e.what()) << "\n";
+            std::cerr << "curveview-png: --files-from " << tools::Escaped(e.what()) << "\n";
             return 1;
         }
     }
     const Queue q = BuildQueue(o, operands);
-    for (const std::string& problem : q.problems) std::cerr << "curveview-png: " << tools::Shown(problem) << "\n";
+    for (const std::string& problem : q.problems) std::cerr << "curveview-png: " << tools::Escaped(problem) << "\n";
     int status = q.problems.empty() ? 0 : 1;
     if (o.sheet && !o.info) return std::max(Sheet(o, q), status);
     if (!o.info && !MakeFolders(o, q)) status = 1;

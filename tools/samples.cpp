@@ -1,8 +1,9 @@
 // curveview-samples: writes the sample drawings into a folder, with a name-list file.
 #include "tools/common/samples.h"
+#include "platform/base/descriptors.h"
 #include "platform/cli/options.h"
 #include "tools/common/sha256.h"
-#include "tools/common/shown.h"
+#include "tools/common/escaped.h"
 #include "platform/machine/program_end.h"
 #include "platform/hosts/shared/std_streams.h"
 #include "platform/render/png.h"
@@ -62,28 +63,14 @@ std::string Error(const std::string& what, int err) {
 // whose open or read may hang or act) of at most `limit` bytes; nullopt otherwise.
 std::optional<Bytes> ReadOrdinary(const fs::path& path, off_t limit, bool& ordinary) {
     ordinary = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    const pc::Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.IsOpen()) return std::nullopt;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     ordinary = true;
-    if (st.st_size > limit) {
-        ::close(fd);
-        return std::nullopt;
-    }
+    if (st.st_size > limit) return std::nullopt;
     Bytes bytes(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(done);
+    bytes.resize(pc::ReadAll(fd.Get(), bytes.data(), bytes.size()).size);
     return bytes;
 }
 
@@ -169,7 +156,7 @@ bool MayReplace(const fs::path& path, const Target& target, const Record& record
     } else {
         why = "has changed since it was made here";
     }
-    std::cerr << "curveview-samples: " << tools::Shown(path.string()) << " " << why
+    std::cerr << "curveview-samples: " << tools::Escaped(path.string()) << " " << why
               << ": left alone\n";
     return false;
 }
@@ -209,14 +196,14 @@ int Make(const fs::path& dir) {
         try {
             render::WriteFile((dir / t.name).string(), t.bytes);
         } catch (const std::exception& e) {
-            std::cerr << "curveview-samples: " << tools::Shown(e.what()) << "\n";
+            std::cerr << "curveview-samples: " << tools::Escaped(e.what()) << "\n";
             allDone = false;
             break;
         }
         after[t.name] = {StampOf(t.bytes)};
         // A list for scripts; on a terminal, shown safely.
         const std::string written = (dir / t.name).string();
-        std::cout << (::isatty(STDOUT_FILENO) ? tools::Shown(written) : written) << "\n";
+        std::cout << (::isatty(STDOUT_FILENO) ? tools::Escaped(written) : written) << "\n";
     }
     if (after != during) WriteRecord(recordPath, after);
     return allDone ? 0 : 1;
@@ -275,7 +262,7 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         std::cerr << "curveview-samples: out of memory\n";
     } catch (const std::exception& e) {
-        std::cerr << "curveview-samples: " << tools::Shown(e.what()) << "\n";
+        std::cerr << "curveview-samples: " << tools::Escaped(e.what()) << "\n";
     }
     return 1;
 }

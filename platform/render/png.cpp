@@ -1,5 +1,6 @@
 #include "platform/render/png.h"
 
+#include "platform/base/descriptors.h"
 #include "platform/base/libraries.h"
 #include "platform/render/png_unfinished.h"
 
@@ -55,12 +56,9 @@ const Deflate& TheDeflate() {
     return d;
 }
 
-// Larger than any screen this program makes; keeps width * height * 4 far inside size_t.
-constexpr std::uint32_t kMaxSide = 16384;
-
 void CheckSize(int w, int h) {
-    if (w <= 0 || h <= 0 || static_cast<std::uint32_t>(w) > kMaxSide ||
-        static_cast<std::uint32_t>(h) > kMaxSide)
+    if (w <= 0 || h <= 0 || static_cast<std::uint32_t>(w) > kLongestWholePictureSide ||
+        static_cast<std::uint32_t>(h) > kLongestWholePictureSide)
         throw std::runtime_error("PNG: picture size " + std::to_string(w) + " x " +
                                  std::to_string(h) + " cannot be written");
 }
@@ -361,16 +359,9 @@ void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
         ::unlink(temp.c_str());
         throw std::runtime_error("cannot write " + path + ": " + std::strerror(err));
     };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            fail(err);
-        }
-        done += static_cast<std::size_t>(n);
+    if (const int err = pc::WriteAll(fd, bytes); err != 0) {
+        ::close(fd);
+        fail(err);
     }
     const bool modeSet = ::fchmod(fd, PictureMode(path)) == 0;
     int err = errno;

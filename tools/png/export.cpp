@@ -2,7 +2,7 @@
 
 #include "platform/render/png.h"
 #include "tools/common/render_drawing.h"
-#include "tools/common/shown.h"
+#include "tools/common/escaped.h"
 #include "tools/png/load.h"
 
 #include <algorithm>
@@ -64,7 +64,7 @@ bool MakeFolders(const Options& o, const Queue& q) {
         const fs::path path = o.output / folder;
         fs::create_directories(path, ec);
         if (!fs::is_directory(path)) {
-            std::cerr << "curveview-png: " << tools::Shown(path.string()) << ": cannot make the folder"
+            std::cerr << "curveview-png: " << tools::Escaped(path.string()) << ": cannot make the folder"
                       << (ec ? ": " + ec.message() : std::string()) << "\n";
             return false;
         }

@@ -4,7 +4,7 @@
 #include "graphics/compat.h"
 #include "platform/gfx/adapters.h"
 #include "platform/machine/cp437.h"
-#include "tools/common/shown.h"
+#include "tools/common/escaped.h"
 #include "tools/png/load.h"
 
 #include <unistd.h>
@@ -85,7 +85,7 @@ template <typename T> std::string Number(const std::optional<T>& n) {
 // A name as written: raw for a program that reads the output, escaped on a terminal.
 std::string AsWritten(const std::string& text) {
     static const bool terminal = ::isatty(STDOUT_FILENO) == 1;
-    return terminal ? tools::Shown(text) : text;
+    return terminal ? tools::Escaped(text) : text;
 }
 
 std::string CsvRecord(const Record& r, const std::string& reason) {
@@ -131,7 +131,7 @@ JobResult InfoOne(const Options& o, const Entry& e) {
     }
     if (!r.reason.empty()) return {true, "", ReportLine(e.file, r.reason)};
     return {false,
-            tools::Shown(e.file) + ": " + std::to_string(*r.width) + " x " + std::to_string(*r.height) +
+            tools::Escaped(e.file) + ": " + std::to_string(*r.width) + " x " + std::to_string(*r.height) +
                 ", " + r.family + ", needs " + std::to_string(r.needed) + " bytes, has " +
                 std::to_string(*r.bytes) + "\n",
             ""};

@@ -1,5 +1,6 @@
 #include "tools/png/jobs.h"
 
+#include "platform/base/descriptors.h"
 #include "tools/png/progress.h"
 
 #include <poll.h>
@@ -34,15 +35,7 @@ bool SendAll(int fd, const void* data, std::size_t size) {
 }
 
 bool ReceiveAll(int fd, void* data, std::size_t size) {
-    auto* p = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::recv(fd, p, size, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return pc::ReadAll(fd, data, size).size == size;
 }
 
 struct Header {

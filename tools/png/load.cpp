@@ -1,12 +1,12 @@
 #include "tools/png/load.h"
 
 #include "drawing/names.h"
+#include "platform/base/descriptors.h"
 #include "platform/gfx/adapters.h"
 #include "tools/common/name_list.h"
-#include "tools/common/shown.h"
+#include "tools/common/escaped.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -27,10 +27,7 @@ std::vector<std::uint8_t> ReadDrawingFile(const std::string& path) {
     } catch (const std::runtime_error& e) {
         throw Failure{e.what()};
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    const pc::Fd closer(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         throw Failure{std::string("cannot read its size: ") + std::strerror(errno)};
@@ -40,14 +37,9 @@ std::vector<std::uint8_t> ReadDrawingFile(const std::string& path) {
         throw Failure{"larger than 65,535 bytes (" + std::to_string(size) +
                       "), more than the viewer reads"};
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw Failure{std::string("cannot read it: ") + std::strerror(errno)};
-        if (n == 0) throw Failure{"cannot read it whole"};
-        done += static_cast<std::size_t>(n);
-    }
+    const pc::ReadResult read = pc::ReadAll(fd, bytes.data(), bytes.size());
+    if (read.error != 0) throw Failure{std::string("cannot read it: ") + std::strerror(read.error)};
+    if (read.size < bytes.size()) throw Failure{"cannot read it whole"};
     return bytes;
 }
 
@@ -64,7 +56,7 @@ void Load(const Options& o, const Entry& e, Drawing& d) {
 }
 
 std::string ReportLine(const std::string& file, const std::string& reason) {
-    return "curveview-png: " + tools::Shown(file) + ": " + tools::Shown(reason) + "\n";
+    return "curveview-png: " + tools::Escaped(file) + ": " + tools::Escaped(reason) + "\n";
 }
 
 } // namespace png_tool

@@ -1,6 +1,7 @@
 #include "tools/png/path_queue.h"
 
 #include "drawing/names.h"
+#include "platform/base/descriptors.h"
 #include "platform/dos/paths.h"
 #include "platform/machine/cp437.h"
 #include "tools/common/name_list.h"
@@ -198,22 +199,17 @@ std::string Cp437Label(std::string_view utf8) {
 
 std::vector<std::string> NamesFrom(const std::string& file, bool nulSeparated) {
     // A pipe is what it is most often ("-", or <(find ...)): it is read as given.
-    const int fd = file == "-" ? ::dup(STDIN_FILENO) : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw std::runtime_error(file + ": " + std::strerror(errno));
+    const pc::Fd fd(file == "-" ? ::dup(STDIN_FILENO)
+                                : ::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.IsOpen()) throw std::runtime_error(file + ": " + std::strerror(errno));
     std::string text;
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            throw std::runtime_error(file + ": " + std::strerror(err));
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
+        const pc::ReadResult read = pc::ReadAll(fd.Get(), buffer, sizeof buffer);
+        if (read.error != 0) throw std::runtime_error(file + ": " + std::strerror(read.error));
+        text.append(buffer, read.size);
+        if (read.size < sizeof buffer) break;
     }
-    ::close(fd);
     std::vector<std::string> names;
     const char end = nulSeparated ? '\0' : '\n';
     std::size_t start = 0;

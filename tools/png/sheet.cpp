@@ -4,7 +4,7 @@
 #include "platform/gfx/adapters.h"
 #include "tools/common/render_drawing.h"
 #include "tools/common/sheet.h"
-#include "tools/common/shown.h"
+#include "tools/common/escaped.h"
 #include "tools/png/export.h"
 #include "tools/png/load.h"
 #include "tools/png/progress.h"
@@ -33,7 +33,7 @@ int Sheet(const Options& o, const Queue& q) {
     try {
         CheckTarget(target, o.force);
     } catch (const Failure& f) {
-        std::cerr << "curveview-png: " << tools::Shown(f.reason) << "\n";
+        std::cerr << "curveview-png: " << tools::Escaped(f.reason) << "\n";
         return 1;
     }
     int failed = 0;
@@ -65,7 +65,7 @@ int Sheet(const Options& o, const Queue& q) {
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
-        std::cerr << "curveview-png: " << tools::Shown(target) << ": " << tools::Shown(e.what()) << "\n";
+        std::cerr << "curveview-png: " << tools::Escaped(target) << ": " << tools::Escaped(e.what()) << "\n";
         return 1;
     }
     return failed ? 1 : 0;

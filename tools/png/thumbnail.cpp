@@ -1,5 +1,6 @@
 #include "tools/png/thumbnail.h"
 
+#include "platform/base/descriptors.h"
 #include "platform/render/png.h"
 #include "platform/render/png_unfinished.h"
 #include "tools/common/name_list.h"
@@ -27,12 +28,12 @@ namespace {
 // Its kind is taken through a descriptor that opens nothing (O_PATH), and the same file
 // is then opened through that descriptor: a device or a pipe put there is never opened.
 int OpenEmptyFile(const std::string& path) {
-    const int at = ::open(path.c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW);
-    if (at < 0) return -1;
+    const pc::Fd at(::open(path.c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW));
+    if (!at.IsOpen()) return -1;
     struct stat st {};
     int fd = -1;
-    if (::fstat(at, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
-        const std::string self = "/proc/self/fd/" + std::to_string(at);
+    if (::fstat(at.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
+        const std::string self = "/proc/self/fd/" + std::to_string(at.Get());
         fd = ::open(self.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         struct stat opened {};
         if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev ||
@@ -41,7 +42,6 @@ int OpenEmptyFile(const std::string& path) {
             fd = -1;
         }
     }
-    ::close(at);
     return fd;
 }
 
@@ -68,13 +68,7 @@ void WriteThumbnail(const std::string& path, std::span<const std::uint8_t> bytes
     };
     {
         const render::UnfinishedFile guard(fd);
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) fail(errno);
-            done += static_cast<std::size_t>(n);
-        }
+        if (const int err = pc::WriteAll(fd, bytes); err != 0) fail(err);
     }
     if (::close(fd) != 0) throw Failure{"cannot write " + path + ": " + std::strerror(errno)};
 }
