@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -30,13 +31,19 @@ class SearchCache : public ::testing::Test {
         pc::Attach(machine_, host_);
         dos::StartConsole();
         dos::ResetFiles();
+        // A folder of this run's own: runs of the suite side by side share /tmp.
+        char name[] = "/tmp/cvXXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        base_ = name;
     }
+    void TearDown() override { fs::remove_all(base_); }
+    fs::path base_;
     pc::Machine machine_;
     hosts::HeadlessHost host_;
 };
 
 TEST_F(SearchCache, AFolderChangedSinceTheLastSearchIsReadAgain) {
-    const fs::path dir = "/tmp/CVCACHE";
+    const fs::path dir = base_ / "CVCACHE";
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "A.C92").put('x');
@@ -55,7 +62,7 @@ TEST_F(SearchCache, AFolderChangedSinceTheLastSearchIsReadAgain) {
 }
 
 TEST_F(SearchCache, TheAnnouncedSearchesOfAListingAreAnsweredByOnePass) {
-    const fs::path dir = "/tmp/CVCACHE2";
+    const fs::path dir = base_ / "CVCACHE2";
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "A.C92").put('x');
