@@ -33,7 +33,7 @@ xterm_start() {
         [ -n "$WIN" ] && break
         sleep 0.05
     done
-    [ -n "$WIN" ] || { echo "xterm did not start"; exit 1; }
+    [ -n "$WIN" ] || { echo "xterm did not start"; x11_say_if_gone; exit 1; }
     # No window manager: the keyboard goes to the window under the pointer.
     xdotool mousemove 200 200
 }
