@@ -64,7 +64,7 @@ wait_pane_symbols() {
         (($($T capture-pane -p -t pt.1 | { grep -oP '[\x{2500}-\x{259F}\x{2801}-\x{28FF}]' || true; } | wc -l) >= 150)) && return 0
         sleep 0.1
     done
-    fail "no symbol art in the pane: $($T capture-pane -p -t pt.1 | head -5)"
+    fail "no symbol art in the pane: $($T capture-pane -p -t pt.1)"
 }
 
 # --- Passthrough on: the picture over the pane.
