@@ -11,7 +11,7 @@ if [[ $# -ge 1 ]]; then
   bin=$(cd "$1" && pwd)
 else
   dir="$root/build-bench"
-  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+  (cd "$root" && cmake --preset bench >/dev/null)
   cmake --build "$dir" -j "$(nproc)" --target curveview-png curveview-samples >&2
   bin="$dir/bin"
 fi

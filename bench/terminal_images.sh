@@ -3,7 +3,7 @@
 set -euo pipefail
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD:-$SRC/build-bench}
-cmake -S "$SRC" -B "$BUILD" -DCURVEVIEW_BENCH=ON -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+(cd "$SRC" && cmake --preset bench -B "$BUILD" >/dev/null)
 cmake --build "$BUILD" --target curveview-bench-terminal -j"$(nproc)" >/dev/null
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT

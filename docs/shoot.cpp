@@ -24,7 +24,6 @@ namespace {
 // Scan codes of the arrow keys, sent after a 0 byte as the PC keyboard does.
 constexpr std::uint8_t kUp = 0x48;
 constexpr std::uint8_t kLeft = 0x4B;
-constexpr std::uint8_t kRight = 0x4D;
 
 struct Shot {
     const char* file;

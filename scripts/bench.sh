@@ -5,8 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir="$root/build-bench"
 "$root/scripts/deps.sh" build test bench >&2
-cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCURVEVIEW_BENCH=ON -DBUILD_TESTING=OFF \
-  >/dev/null
+(cd "$root" && cmake --preset bench >/dev/null)
 cmake --build "$dir" -j "$(nproc)" >&2
 bin="$dir/bin"
 

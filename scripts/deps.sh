@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of the named lists in scripts/packages/ (default: build)
 # that are missing.
-#   scripts/deps.sh [build] [test] ...
+#   scripts/deps.sh [--every-alternative] [build] [test] ...
+# --every-alternative installs each group of a line of alternatives that the release has
+# (CI builds with each clang the lists allow).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+every=0
+if [[ "${1:-}" == --every-alternative ]]; then every=1; shift; fi
 lists=("$@")
 [[ ${#lists[@]} -gt 0 ]] || lists=(build)
 missing=()
@@ -17,12 +21,18 @@ for list in "${lists[@]}"; do
   while read -r line; do
     [[ -z "$line" || "$line" == \#* ]] && continue
     if [[ "$line" == *"|"* ]]; then
-      have=0
+      # With --every-alternative, only every group installed is enough.
+      have=$every
       IFS='|' read -ra groups <<<"$line"
       for group in "${groups[@]}"; do
         all=1
         for pkg in $group; do installed "$pkg" || all=0; done
-        ((all)) && { have=1; break; }
+        if ((every)); then
+          ((all)) || have=0
+        elif ((all)); then
+          have=1
+          break
+        fi
       done
       ((have)) || choices+=("$line")
     elif ! installed "$line"; then
@@ -47,7 +57,7 @@ if ((${#choices[@]})); then
         policy=$(apt-cache policy "$pkg" 2>/dev/null || true)
         [[ $policy == *"Candidate: "* && $policy != *"Candidate: (none)"* ]] || all=0
       done
-      ((all)) && { chosen=$group; break; }
+      ((all)) && { chosen+=" $group"; ((every)) || break; }
     done
     [[ -n "$chosen" ]] || { echo "deps.sh: this release has none of: $line" >&2; exit 1; }
     for pkg in $chosen; do installed "$pkg" || missing+=("$pkg"); done

@@ -6,8 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir="$root/build-docs"
-cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCURVEVIEW_DOCS=ON \
-  -DBUILD_TESTING=OFF >/dev/null
+(cd "$root" && cmake --preset docs >/dev/null)
 cmake --build "$dir" -j "$(nproc)" --target curveview-shoot curveview-samples curveview-png curveview >&2
 
 work=$(mktemp -d)

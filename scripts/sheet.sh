@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir="$root/build-docs"
-cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+(cd "$root" && cmake --preset docs >/dev/null)
 cmake --build "$dir" -j "$(nproc)" --target curveview-samples curveview-png >&2
 
 work=$(mktemp -d)

@@ -6,6 +6,7 @@
 #include "drawing/names.h"
 #include "platform/gfx/adapters.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -63,35 +64,53 @@ int AdapterIndex(int driver) {
     return 6;
 }
 
+// The image seeds stay small, so that the fuzzers spend their time on many inputs: a few
+// rows at every width the decoding paths treat apart (single pixels, a byte's worth, the
+// vector paths' 64- and 128-pixel blocks and their tails, a whole VGA row).
+constexpr std::size_t kSeedBytes = 4096;
+
 void ImageSeeds(const fs::path& root) {
     int n = 0;
     for (const gfx::ModeInfo& m : gfx::Modes()) {
-        for (const auto& [w, h] : {std::pair{1, 1}, {9, 5}, {33, 17}}) {
+        for (const auto& [w, h] :
+             {std::pair{1, 1}, {9, 5}, {33, 17}, {64, 2}, {200, 3}, {640, 2}}) {
             const Bytes image = Image(w, h, m.family);
             const std::string name = "d" + std::to_string(m.driver) + "m" + std::to_string(m.mode) +
                                      "-" + std::to_string(w) + "x" + std::to_string(h);
             Write(root / "image_decoder", name, image);
+            // Every other one placed at the bottom, where its last rows fall below the screen.
+            const int x = w == 640 ? 0 : n % 40, y = n % 2 ? m.height - h / 2 - 1 : n % 30;
             Write(root / "put_image", name,
-                  Cat(Placement(AdapterIndex(m.driver), m.driver, m.mode, n % 40, n % 30, n % 6),
-                      image));
+                  Cat(Placement(AdapterIndex(m.driver), m.driver, m.mode, x, y, n % 6), image));
             ++n;
             Bytes cut = image; // a buffer one byte short of its last row
             cut.pop_back();
             Write(root / "put_image", name + "-short", Cat(Placement(6, 0, m.mode, 3, 2, 0), cut));
         }
     }
-    // A header claiming 65,536 x 65,536 with a few rows, and one of exactly 65,535 bytes.
+    // A header claiming 65,536 x 65,536 with one whole row of one-bit pixels (and none of the
+    // wider families).
     Bytes huge = {0xFF, 0xFF, 0xFF, 0xFF};
-    huge.resize(4 + 3 * 32768, 0xA5);
+    huge.resize(4 + 65536 / 8, 0xA5);
     Write(root / "image_decoder", "huge-header", huge);
     Write(root / "put_image", "huge-header", Cat(Placement(6, 9, 2, 0, 0, 0), huge));
-    Bytes exact = Image(639, 204, RowFamily::FourPlane);
-    exact.resize(65535, 0x3C);
-    Write(root / "image_decoder", "exact-65535", exact);
-    Write(root / "put_image", "exact-65535", Cat(Placement(6, 9, 1, 0, 0, 0), exact));
-    // A whole VGA screen, past 65,535 bytes.
-    Write(root / "put_image", "vga-screen",
-          Cat(Placement(6, 9, 2, 0, 0, 0), Image(640, 480, RowFamily::FourPlane)));
+}
+
+// A drawing cut to its first rows, its height field saying so: the real pictures' bytes at
+// the seeds' size.
+Bytes FirstRows(const Bytes& drawing, RowFamily f) {
+    const auto header = drawing::ReadHeader(drawing, f);
+    if (!header || header->bytesPerRow == 0 || drawing.size() < 4 + header->bytesPerRow)
+        return Bytes(drawing.begin(), drawing.begin() + std::min(drawing.size(), kSeedBytes));
+    const std::size_t rows =
+        std::max<std::size_t>(1, std::min<std::size_t>({(kSeedBytes - 4) / header->bytesPerRow,
+                                                        (drawing.size() - 4) / header->bytesPerRow,
+                                                        static_cast<std::size_t>(header->height)}));
+    Bytes cut(drawing.begin(),
+              drawing.begin() + static_cast<std::ptrdiff_t>(4 + rows * header->bytesPerRow));
+    cut[2] = static_cast<std::uint8_t>((rows - 1) & 0xFF);
+    cut[3] = static_cast<std::uint8_t>((rows - 1) >> 8);
+    return cut;
 }
 
 void SampleSeeds(const fs::path& root, const fs::path& samples) {
@@ -101,9 +120,11 @@ void SampleSeeds(const fs::path& root, const fs::path& samples) {
         std::ifstream in(entry.path(), std::ios::binary);
         const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const int driver = drawing::DriverFromName(name), mode = drawing::ModeFromName(name);
-        Write(root / "image_decoder", "sample-" + name, bytes);
+        const gfx::ModeInfo* info = gfx::ModeOf(driver, mode);
+        const Bytes cut = FirstRows(bytes, info ? info->family : RowFamily::FourPlane);
+        Write(root / "image_decoder", "sample-" + name, cut);
         Write(root / "put_image", "sample-" + name,
-              Cat(Placement(AdapterIndex(driver), driver, mode, 0, 0, 0), bytes));
+              Cat(Placement(AdapterIndex(driver), driver, mode, 0, 0, 0), cut));
     }
 }
 
