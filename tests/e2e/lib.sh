@@ -142,18 +142,22 @@ e2e_expect_terminal_restored() {
 }
 
 # The block, box-drawing and braille symbols on the pane: symbol art is made of them.
+# A drawing shows at least this many beside its prompt, which stands over the art as
+# words (a sparse one, the ovals of Cassini, some 90).
+E2E_ART_SYMBOLS=40
 e2e_symbol_count() {
   e2e_screen | { grep -oP '[\x{2500}-\x{254F}\x{2570}-\x{259F}\x{2801}-\x{28FF}]' || true; } | wc -l
 }
 
-# Waits (up to 20 s) for a drawing as symbol art that differs from the screen $1 (if
-# given) and has no menu on it, and then until it stands still: a frame of symbol art
-# may reach the pane in more than one write.
+# Waits (up to 20 s) for a drawing as symbol art, its prompt's last word on it, that
+# differs from the screen $1 (if given) and has no menu on it, and then until it stands
+# still: a frame of symbol art may reach the pane in more than one write.
 e2e_wait_next_drawing() {
   local before=${1:-} now last=""
   for _ in $(seq 1 200); do
     now=$(e2e_screen)
-    if (($(e2e_symbol_count) >= 150)) && [[ $now != "$before" ]] && ! grep -qF "$E2E_MENU" <<<"$now"; then
+    if grep -q "^CONTINUARE" <<<"$now" && (($(e2e_symbol_count) >= E2E_ART_SYMBOLS)) &&
+      [[ $now != "$before" ]] && ! grep -qF "$E2E_MENU" <<<"$now"; then
       [[ $now == "$last" ]] && return 0
       last=$now
     else
@@ -164,12 +168,12 @@ e2e_wait_next_drawing() {
   fail "no drawing came"
 }
 
-# Waits (up to 10 s) for a drawing on the pane as symbol art: at least 150 symbols. A
+# Waits (up to 10 s) for a drawing on the pane as symbol art. A
 # detached test session has no terminal that could show a picture, so symbol art it is
 # on every tmux, one that draws sixel itself too.
 e2e_wait_drawing() {
   for _ in $(seq 1 100); do
-    (($(e2e_symbol_count) >= 150)) && return 0
+    e2e_screen | grep -q "^CONTINUARE" && (($(e2e_symbol_count) >= E2E_ART_SYMBOLS)) && return 0
     sleep 0.1
   done
   fail "${1:-a drawing} is not shown"

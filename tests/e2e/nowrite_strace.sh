@@ -84,9 +84,9 @@ e2e_keys "#" Enter
 e2e_wait_for "per finire, inserici # e premi <ENTER>."
 e2e_keys "CUBICA.B92" Enter "FOLDER.C92" Enter "CASSINI.Q91" Enter "#" Enter
 e2e_wait_next_drawing
-first=$(e2e_screen)
+shown=$(e2e_screen) # before Enter: the next drawing may be up by the time a look after it is taken
 e2e_keys Enter
-e2e_wait_next_drawing "$first"
+e2e_wait_next_drawing "$shown"
 e2e_keys Enter
 e2e_wait_menu
 # A name-list.
@@ -94,9 +94,9 @@ e2e_keys Enter
 e2e_wait_request
 e2e_keys "MIA.FIL" Enter
 e2e_wait_next_drawing
-first=$(e2e_screen)
+shown=$(e2e_screen) # before Enter: the next drawing may be up by the time a look after it is taken
 e2e_keys Enter
-e2e_wait_next_drawing "$first"
+e2e_wait_next_drawing "$shown"
 e2e_keys Enter
 e2e_wait_menu
 # Another folder, then Ctrl-Break at the prompt.

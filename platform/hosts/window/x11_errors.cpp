@@ -4,22 +4,31 @@
 #include <X11/Xproto.h>
 #include <dlfcn.h>
 
+#include <cstdio>
+
 namespace hosts {
 
 namespace {
 
 using ErrorHandler = int (*)(Display*, XErrorEvent*);
-ErrorHandler g_previous = nullptr;
+bool g_said = false;
 
-extern "C" int OnXError(Display* display, XErrorEvent* e) {
+extern "C" int OnXError(Display*, XErrorEvent* e) {
     // Nobody is there to receive it, so nothing was lost.
     if (e->error_code == BadWindow && e->request_code == X_SendEvent) return 0;
-    return g_previous ? g_previous(display, e) : 0;
+    if (!g_said) {
+        g_said = true;
+        std::fprintf(stderr,
+                     "curveview: window: the X server refused request %d.%d (error %d); "
+                     "going on\n",
+                     e->request_code, e->minor_code, e->error_code);
+    }
+    return 0;
 }
 
 } // namespace
 
-void LetEventsToGoneWindowsPass() {
+void LetXErrorsPass() {
     static bool installed = false;
     if (installed) return;
     // The library SDL loads for its X11 driver, loaded first: the same copy serves both,
@@ -29,7 +38,7 @@ void LetEventsToGoneWindowsPass() {
     using SetHandler = ErrorHandler (*)(ErrorHandler);
     const auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler"));
     if (!set) return;
-    g_previous = set(OnXError);
+    set(OnXError);
     installed = true; // the library stays loaded: its handler is ours
 }
 

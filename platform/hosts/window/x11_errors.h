@@ -2,12 +2,15 @@
 
 namespace hosts {
 
-// Before SDL opens an X display: an X error that only says an event was sent to a
-// window gone meanwhile is let pass; every other error goes to the handler there was,
-// which SDL's own then calls in turn. Xlib's default handler ends the program with 1 on
-// any error, and SDL sends such events itself: the wake-up it sends on a connection of
-// its own to the window it waits in may reach the server after that window was closed,
-// and a drag's source may quit before the answer to it arrives.
-void LetEventsToGoneWindowsPass();
+// Before SDL opens an X display: no X protocol error (a request the server refused)
+// ends the program. Xlib's default handler ends it with 1 on any, and SDL hands every
+// error it does not expect to the handler there was before its own. An event sent to
+// a window gone meanwhile passes without a word: SDL sends such events itself (the
+// wake-up it sends on a connection of its own to the window it waits in may reach the
+// server after that window was closed, and a drag's source may quit before the answer
+// to it arrives). Any other error is said in one line on standard error, the first
+// only, and the window goes on (a display forwarded by ssh refuses shared-memory
+// pictures, for one). The display's loss is no such error and still ends the program.
+void LetXErrorsPass();
 
 } // namespace hosts

@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <thread>
+
+#include <stdlib.h>
 
 namespace {
 
@@ -25,27 +27,26 @@ std::vector<std::string> Search(const std::string& pattern) {
     return names;
 }
 
+// A folder of its own, of a name DOS can hold: other test programs run at the same time.
+fs::path FreshFolder() {
+    char name[] = "/tmp/CVXXXXXX";
+    if (!mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
+    return name;
+}
+
 class SearchCache : public ::testing::Test {
   protected:
     void SetUp() override {
         pc::Attach(machine_, host_);
         dos::StartConsole();
         dos::ResetFiles();
-        // A folder of this run's own: runs of the suite side by side share /tmp.
-        char name[] = "/tmp/cvXXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        base_ = name;
     }
-    void TearDown() override { fs::remove_all(base_); }
-    fs::path base_;
     pc::Machine machine_;
     hosts::HeadlessHost host_;
 };
 
 TEST_F(SearchCache, AFolderChangedSinceTheLastSearchIsReadAgain) {
-    const fs::path dir = base_ / "CVCACHE";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = FreshFolder();
     std::ofstream(dir / "A.C92").put('x');
     const std::string pattern = dir.string() + "/*.C9?";
     EXPECT_EQ(Search(pattern), (std::vector<std::string>{"A.C92"}));
@@ -62,9 +63,7 @@ TEST_F(SearchCache, AFolderChangedSinceTheLastSearchIsReadAgain) {
 }
 
 TEST_F(SearchCache, TheAnnouncedSearchesOfAListingAreAnsweredByOnePass) {
-    const fs::path dir = base_ / "CVCACHE2";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = FreshFolder();
     std::ofstream(dir / "A.C92").put('x');
     std::ofstream(dir / "B.C12").put('x');
     const std::string c9 = dir.string() + "/*.C9?", c1 = dir.string() + "/*.C1?";
