@@ -62,6 +62,12 @@ if ! /usr/bin/python3 -c 'import gi; gi.require_version("GnomeDesktop", "3.0")' 
   echo "note: gnome-desktop's own factory not tried: no python3-gi with gir1.2-gnomedesktop-3.0"
   exit 0
 fi
+# A sanitizer build's thumbnailer ends with 134 inside gnome-desktop's sandbox, where
+# the plain build, the one file managers run, makes its pictures.
+if ldd "$CURVEVIEW_BIN/$program" 2>/dev/null | grep -q libasan; then
+  echo "note: gnome-desktop's own factory not tried: a sanitizer build does not run in its sandbox"
+  exit 0
+fi
 if ! unshare -m --propagation private true 2>/dev/null; then
   echo "note: gnome-desktop's own factory not tried: no mount namespace can be made here"
   exit 0

@@ -68,7 +68,8 @@ done
 [[ "$up" == localhost:* ]] || fail "ssh forwarded the display as '$up'"
 
 # The viewer through ssh, in its window; its own id noted to end it.
-env_line="cd '$work/samples' && export XAUTHORITY='$work/xauthority' HOME='$work'"
+# sshd gives the command an environment of its own: the sanitizers' settings go along.
+env_line="cd '$work/samples' && export XAUTHORITY='$work/xauthority' HOME='$work' ASAN_OPTIONS='$ASAN_OPTIONS' LSAN_OPTIONS='${LSAN_OPTIONS:-}' UBSAN_OPTIONS='${UBSAN_OPTIONS:-}'"
 remote "$env_line && echo \$\$ >'$work/viewer.pid' && exec '$bin/curveview'" \
     >"$work/out.txt" 2>"$work/err.txt" </dev/null &
 ssh_pid=$!
