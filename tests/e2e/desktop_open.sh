@@ -50,7 +50,12 @@ grep -q '^wait 00 640 480 .* 1$' "$work/expected.txt" || fail "the first wait is
 x11_start
 openbox >"$work/openbox.log" 2>&1 &
 openbox_pid=$!
-sleep 0.5
+# The window manager is there once it names its check window on the root (up to 20 s).
+for _ in $(seq 200); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
 (cd / && xdg-open "$drawing") >"$work/out.txt" 2>"$work/err.txt" </dev/null || fail "xdg-open failed"
 x11_window
 shown_pid=$(xdotool getwindowpid "$window")

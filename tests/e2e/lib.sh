@@ -69,9 +69,9 @@ e2e_wait_prompt() { e2e_wait_for "$E2E_PROMPT"; }
 e2e_wait_menu() { e2e_wait_for "$E2E_MENU"; }
 e2e_wait_request() { e2e_wait_for "$E2E_REQUEST"; }
 
-# Waits (up to 10 s) for the program's exit code and prints it.
+# Waits (up to 20 s) for the program's exit code and prints it.
 e2e_exit_code() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 200); do
     if [[ -s "$E2E_WORK/rc" ]]; then cat "$E2E_WORK/rc"; return 0; fi
     sleep 0.1
   done
@@ -100,12 +100,14 @@ e2e_shell_run_viewer() {
   e2e_keys "clear; $prefix '$CURVEVIEW_BIN/curveview'; echo rc=\$?" Enter
 }
 
-# Waits (up to 10 s) for the "rc=N" line and prints N.
+# Waits (up to 20 s) for the "rc=N" line and prints N. The shell's prompt may stand
+# before it: a command typed while the program still ran is echoed then, and its
+# output comes after the next prompt.
 e2e_shell_exit_code() {
   local line
-  for _ in $(seq 1 100); do
-    line=$(e2e_screen | grep -E '^rc=[0-9]+$' | tail -n 1 || true)
-    if [[ -n "$line" ]]; then echo "${line#rc=}"; return 0; fi
+  for _ in $(seq 1 200); do
+    line=$(e2e_screen | grep -E '^(\$ )?rc=[0-9]+$' | tail -n 1 || true)
+    if [[ -n "$line" ]]; then echo "${line#*rc=}"; return 0; fi
     sleep 0.1
   done
   fail "the program did not end"

@@ -36,17 +36,8 @@ for term in xterm xterm-256color; do
         XTERM=$!
         xdotool mousemove 200 200
     fi
-    # The demo's screen is up (its keys are read then): black across all 100 columns
-    # of the second row, where Xvfb's background is dots and the theme white.
-    f=$(shot_file "$term-start")
-    for _ in $(seq 50); do
-        shot "$term-start"
-        black=$(convert "$f" -crop 600x1+2+20 +repage -fill white +opaque black -fill black -opaque black \
-            -negate -format '%[fx:int(mean*w*h+0.5)]' info:)
-        [ "$black" -ge 590 ] && break
-        sleep 0.2
-    done
-    [ "$black" -ge 590 ] || fail "$term: the demo's screen did not come"
+    # The demo's screen is up: its keys are read then.
+    wait_black_row "$term-start"
     WIN=$(xdotool search --class xterm | tail -1)
     xdotool windowfocus "$WIN" 2>/dev/null || true
     xdotool key Escape

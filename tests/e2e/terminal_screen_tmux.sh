@@ -34,7 +34,7 @@ wait_for "VEDERE I DISEGNI"
 $T send-keys Enter
 wait_for "inserisci #"
 $T send-keys FOLIUM.B12 Enter
-wait_for "VEDERE I DISEGNI" # gone first, then the symbol art
+# The menu gone (it may be already), then the symbol art.
 for _ in $(seq 50); do
     $T capture-pane -p | grep -qF "VEDERE I DISEGNI" || break
     sleep 0.1

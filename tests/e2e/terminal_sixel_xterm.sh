@@ -7,7 +7,7 @@ SHOTS=terminal_sixel
 # shellcheck source=xterm_lib.sh
 source "$(dirname "$0")/xterm_lib.sh"
 xterm_start 1024x768 100x35 "$BIN/host_demo --terminal"
-sleep 1
+wait_black_row start
 
 # EGA colours as sixel registers carry them (whole percents): 85 is 33%, 170 is 67%.
 LIGHTRED='rgb(255,84,84)'
@@ -27,11 +27,12 @@ for key in G E; do
         shot "$key"
         [ "$(count "$key" "$LIGHTRED")" -ge 100 ] && break
     done
+    wait_whole "$key" "$LIGHTRED"
     for c in "${EGA[@]}"; do
         n=$(count "$key" "$c")
         [ "$n" -ge 100 ] || { echo "$key: colour $c shows in only $n pixels"; exit 1; }
     done
-    read -r w h _ _ <<<"$(box "$key" "$LIGHTRED")"
+    read -r w h _ _ <<<"$whole_box"
     echo "$key: all line colours shown; the circle is $w x $h pixels"
     # Round at the PC screen's shape (one pixel of rounding either way).
     [ $((w * 100 / h)) -ge 96 ] && [ $((w * 100 / h)) -le 104 ] || { echo "$key: not round"; exit 1; }

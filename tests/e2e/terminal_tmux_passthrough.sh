@@ -64,7 +64,7 @@ wait_pane_symbols() {
         (($($T capture-pane -p -t pt.1 | { grep -oP '[\x{2500}-\x{259F}\x{2801}-\x{28FF}]' || true; } | wc -l) >= 150)) && return 0
         sleep 0.1
     done
-    fail "no symbol art in the pane: $($T capture-pane -p -t pt.1 | head -5)"
+    fail "no symbol art in the pane: $($T capture-pane -p -t pt.1)"
 }
 
 # --- Passthrough on: the picture over the pane.
@@ -78,7 +78,8 @@ for _ in $(seq 100); do $T capture-pane -p -t pt.1 | grep -q "immagini: sixel" &
 $T capture-pane -p -t pt.1 | grep -q "immagini: sixel" || fail "through tmux: $($T capture-pane -p -t pt.1 | grep immagini)"
 $T send-keys -t pt.1 G
 wait_colour picture 100 "$LIGHTRED"
-read -r w h x y <<<"$(box picture "$LIGHTRED")"
+wait_whole picture "$LIGHTRED"
+read -r w h x y <<<"$whole_box"
 left=$(( $(pane_left) * 6 ))
 echo "picture: the circle is $w x $h at $x,$y; the pane starts at x $left"
 [ "$x" -ge "$left" ] || fail "the picture is not over the pane (x $x, the pane from $left)"
@@ -102,7 +103,8 @@ $T send-keys -t pt.1 G
 for _ in $(seq 100); do $T capture-pane -p -t pt.1 | grep -q "VOCE NUMERO" || break; sleep 0.05; done
 if ((tmux_sixel)); then
     wait_colour tmuxdrawn 100 "$LIGHTRED"
-    read -r w h x y <<<"$(box tmuxdrawn "$LIGHTRED")"
+    wait_whole tmuxdrawn "$LIGHTRED"
+    read -r w h x y <<<"$whole_box"
     echo "drawn by tmux: the circle is $w x $h at $x,$y"
     [ "$x" -ge "$left" ] && [ "$y" -lt 200 ] || fail "tmux's picture is not at the pane's top left"
     $T send-keys -t pt.1 x

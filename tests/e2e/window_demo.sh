@@ -53,7 +53,14 @@ start_demo() {
     await '^host: window$'
     window=$(xdotool search --sync --onlyvisible --class '^host_demo$' | head -1)
     xdotool windowfocus --sync "$window"
-    sleep 0.3
+    geometry
+    dx=0 dy=0 dw=$ww dh=$wh
+    # Its first picture is up: item 1 highlighted (up to 10 s).
+    for _ in $(seq 50); do
+        shot start
+        [[ $(cell_pixel start 31 2) == "$grey" ]] && return 0
+        sleep 0.2
+    done
 }
 # Reads the window's position and size into wx wy ww wh.
 geometry() {
@@ -90,8 +97,12 @@ done
 # --- Keys as PC key bytes.
 xdotool key --delay 80 Down
 await '^tasti: 00 50$'
-sleep 0.2
-shot moved
+# The next picture shows it (up to 10 s).
+for _ in $(seq 50); do
+    shot moved
+    [[ $(cell_pixel moved 31 3) == "$grey" ]] && break
+    sleep 0.2
+done
 [[ $(cell_pixel moved 31 3) == "$grey" ]] || fail "Down did not move the highlight"
 [[ $(cell_pixel moved 31 2) == "$black" ]] || fail "item 1 still highlighted after Down"
 xdotool key --delay 80 Return KP_Enter BackSpace Tab F1 shift+F10 ctrl+F1 alt+F10 Home Next \
@@ -136,8 +147,11 @@ hz=$(getconf CLK_TCK)
 # --- A graphics screen, 640 x 350 EGA: the colour bars and a round circle.
 xdotool key g
 await '^tasti: 67$'
-sleep 0.3
-shot graphics
+for _ in $(seq 50); do
+    shot graphics
+    [[ $(pixel graphics $((wx + 40 * ww / 640)) $((wy + 20 * wh / 350))) == 0000AA ]] && break
+    sleep 0.2
+done
 [[ $(pixel graphics $((wx + 40 * ww / 640)) $((wy + 20 * wh / 350))) == 0000AA ]] ||
     fail "first bar not blue: $(pixel graphics $((wx + 40 * ww / 640)) $((wy + 20 * wh / 350)))"
 [[ $(pixel graphics $((wx + 600 * ww / 640)) $((wy + 20 * wh / 350))) == 555555 ]] ||
@@ -152,11 +166,19 @@ await '^tasti: 78$'
 
 # --- Resized wide: the picture keeps 4:3 in the middle, black bars on both sides.
 xdotool windowsize "$window" 1200 600
-sleep 0.5
-geometry
+for _ in $(seq 50); do
+    geometry
+    (( ww == 1200 && wh == 600 )) && break
+    sleep 0.2
+done
 (( ww == 1200 && wh == 600 )) || fail "the window did not resize: ${ww}x${wh}"
 dw=800 dh=600 dx=200 dy=0
-shot wide
+# Drawn again for the new size: the highlight where 4:3 puts it (up to 10 s).
+for _ in $(seq 50); do
+    shot wide
+    [[ $(cell_pixel wide 31 3) == "$grey" ]] && break
+    sleep 0.2
+done
 [[ $(cell_pixel wide 31 3) == "$grey" ]] || fail "the highlight is not where 4:3 puts it"
 [[ $(pixel wide $((wx + 100)) $((wy + 300))) == "$black" ]] || fail "left bar not black"
 [[ $(pixel wide $((wx + 1100)) $((wy + 300))) == "$black" ]] || fail "right bar not black"

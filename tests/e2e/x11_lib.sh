@@ -45,7 +45,9 @@ x11_need() {
 x11_xvfb_pid=""
 x11_start() { # [SCREEN: WxHxDEPTH, 1280x1024x24 unless given]
     : >"$work/xvfb.display"
-    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp 3>"$work/xvfb.display" \
+    # -noreset: a server resets when its last client leaves (the check below is the
+    # first), and refuses the clients that come meanwhile.
+    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp -noreset 3>"$work/xvfb.display" \
         >"$work/xvfb.log" 2>&1 &
     x11_xvfb_pid=$!
     # Up to 20 s: a loaded machine (the sanitizer build's tests side by side) is slow.

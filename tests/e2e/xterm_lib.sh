@@ -33,7 +33,7 @@ xterm_start() {
         [ -n "$WIN" ] && break
         sleep 0.05
     done
-    [ -n "$WIN" ] || { echo "xterm did not start"; exit 1; }
+    [ -n "$WIN" ] || { echo "xterm did not start"; x11_say_if_gone; exit 1; }
     # No window manager: the keyboard goes to the window under the pointer.
     xdotool mousemove 200 200
 }
@@ -58,6 +58,36 @@ wait_colour() {
         sleep 0.2
     done
     fail "$1: fewer than $2 pixels of $3"
+}
+# Waits (up to 10 s) until the program's screen is up in xterm (100 columns): black
+# across the whole second text row, where xterm's own background is white. Photographs
+# it as $1.
+wait_black_row() {
+    local f black=0
+    f=$(shot_file "$1")
+    for _ in $(seq 50); do
+        shot "$1"
+        black=$(convert "$f" -crop 600x1+2+20 +repage -fill white +opaque black -fill black \
+            -opaque black -negate -format '%[fx:int(mean*w*h+0.5)]' info:)
+        [ "$black" -ge 590 ] && return 0
+        sleep 0.2
+    done
+    fail "$1: the program's screen did not come ($black of 600 pixels black)"
+}
+# After wait_colour: photographs screenshot $1 again until the bounding box of colour
+# $2 is the same twice running (up to 10 s), so that a picture xterm is still painting
+# is not measured half made. The box is left in `whole_box` (W H X Y).
+wait_whole() {
+    local last=""
+    whole_box=$(box "$1" "$2")
+    for _ in $(seq 50); do
+        [ "$whole_box" = "$last" ] && return 0
+        last=$whole_box
+        sleep 0.2
+        shot "$1"
+        whole_box=$(box "$1" "$2")
+    done
+    fail "$1: the picture of $2 never stood still"
 }
 # Waits (up to 10 s) for the program's exit code and checks it is $1.
 xterm_exit_is() {
