@@ -357,11 +357,11 @@ void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     // A temporary file beside the target, renamed over it: a reader never sees half a
     // file, and a failure or a signal leaves none.
     std::string temp = TemporaryBeside(path);
-    const int fd = mkstemp(temp.data());
+    std::optional<UnfinishedFile> guard;
+    const int fd = MakeGuardedTemporary(temp, guard);
     if (fd < 0)
         throw std::runtime_error("cannot create a file beside " + path + ": " +
                                  std::strerror(errno));
-    const UnfinishedFile guard(temp);
     auto fail = [&](int err) {
         ::unlink(temp.c_str());
         throw std::runtime_error("cannot write " + path + ": " + std::strerror(err));

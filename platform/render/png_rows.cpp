@@ -126,13 +126,12 @@ PaletteRowWriter::PaletteRowWriter(const std::string& path, int width, int heigh
     if (s.packed) s.row.resize((static_cast<std::size_t>(width) + 1) / 2);
     // A temporary file beside the target, renamed over it: a reader never sees half a file.
     s.temp = path + ".XXXXXX";
-    const int fd = mkstemp(s.temp.data());
+    const int fd = MakeGuardedTemporary(s.temp, s.guard);
     if (fd < 0) {
         const int err = errno;
         s.temp.clear();
         throw std::runtime_error("cannot create a file beside " + path + ": " + std::strerror(err));
     }
-    s.guard.emplace(s.temp);
     s.file = fdopen(fd, "wb");
     if (!s.file) {
         const int err = errno;

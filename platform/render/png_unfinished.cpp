@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
+#include <pthread.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +67,30 @@ UnfinishedFile::~UnfinishedFile() {
     s.path.store(nullptr);
     s.fd.store(-1);
     s.taken.store(false);
+}
+
+int MakeGuardedTemporary(std::string& temp, std::optional<UnfinishedFile>& guard) {
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (const int signal : kSignals)
+        sigaddset(&ending, signal);
+    ::pthread_sigmask(SIG_BLOCK, &ending, &before);
+    const int fd = ::mkstemp(temp.data());
+    const int err = errno;
+    if (fd >= 0) {
+        try {
+            guard.emplace(temp);
+        } catch (...) {
+            ::unlink(temp.c_str());
+            ::close(fd);
+            ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+            throw;
+        }
+    }
+    // A signal that came meanwhile is taken here, with the guard in place.
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = err;
+    return fd;
 }
 
 void UndoUnfinishedFilesOnSignals() {

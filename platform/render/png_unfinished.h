@@ -2,6 +2,7 @@
 // Files being written that must not outlive the program half done: on the signals that
 // end a tool (SIGINT, SIGTERM, SIGHUP) a temporary file is removed and a file written in
 // place is emptied again, and then the signal ends the program as it would have.
+#include <optional>
 #include <string>
 
 namespace render {
@@ -20,6 +21,11 @@ class UnfinishedFile {
   private:
     int slot_ = -1;
 };
+
+// mkstemp on `temp` (a template ending in XXXXXX), guarded by `guard` from the moment the
+// file exists: the three signals wait while it is made and the guard set, so that none
+// comes between the two. Gives mkstemp's descriptor, or -1 with errno set (no guard).
+int MakeGuardedTemporary(std::string& temp, std::optional<UnfinishedFile>& guard);
 
 // Installs the handlers (a signal ignored at start stays ignored), and ignores SIGXFSZ
 // so that a file size limit fails a write, which is then reported, instead of killing
