@@ -2,7 +2,7 @@
 
 #include "platform/dos/paths.h"
 #include "platform/gfx/adapters.h"
-#include "platform/machine/escaped.h"
+#include "platform/base/escaped.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,5 +1,6 @@
 #include "app/viewer.h"
 #include "console/keys.h"
+#include "console/text.h"
 #include "platform/dos/console.h"
 
 #include <string>
@@ -12,6 +13,10 @@ constexpr std::string_view kHelpLine =
     "\x1A,\x18,\x19,\x1B per scegliere, <Enter> per confermare, <Esc> per finire";
 
 constexpr std::uint8_t kFrameLeft = 5;
+// The items stand in two rows of three, 24 columns apart.
+constexpr std::uint8_t kFirstItemRow = 3;
+constexpr std::uint8_t kFirstItemColumn = 7;
+constexpr std::uint8_t kItemColumnStep = 24;
 constexpr std::uint8_t kFrameRight = 74;
 
 std::string FrameLine(char left, char right) {
@@ -19,8 +24,8 @@ std::string FrameLine(char left, char right) {
 }
 
 void WriteItem(std::uint8_t row, std::uint8_t column) {
-    dos::MoveCursor(static_cast<std::uint8_t>(24 * column + 7), row);
-    dos::WriteText(Viewer().MenuItems[row - 3][column]);
+    dos::MoveCursor(static_cast<std::uint8_t>(kItemColumnStep * column + kFirstItemColumn), row);
+    dos::WriteText(Viewer().MenuItems[row - kFirstItemRow][column]);
 }
 
 bool IsMenuKey(std::uint8_t key) {
@@ -38,7 +43,7 @@ void DrawMenuScreen() {
     dos::WriteText(kHelpLine);
     dos::MoveCursor(kFrameLeft, 2);
     dos::WriteText(FrameLine('\xC9', '\xBB'));
-    for (std::uint8_t row = 3; row <= 4; ++row) {
+    for (std::uint8_t row = kFirstItemRow; row <= kFirstItemRow + 1; ++row) {
         for (std::uint8_t col : {kFrameLeft, kFrameRight}) {
             dos::MoveCursor(col, row);
             dos::WriteText("\xBA");
@@ -46,7 +51,7 @@ void DrawMenuScreen() {
     }
     dos::MoveCursor(kFrameLeft, 5);
     dos::WriteText(FrameLine('\xC8', '\xBC'));
-    for (std::uint8_t row = 3; row <= 4; ++row)
+    for (std::uint8_t row = kFirstItemRow; row <= kFirstItemRow + 1; ++row)
         for (std::uint8_t col = 0; col < 3; ++col)
             WriteItem(row, col);
     dos::SetTextWindow(1, 6, 80, 25);

@@ -1,5 +1,5 @@
 #include "app/viewer.h"
-#include "console/keys.h"
+#include "console/text.h"
 #include "graphics/adapter.h"
 #include "platform/dos/console.h"
 #include "platform/dos/files.h"

@@ -5,9 +5,9 @@
 namespace console {
 
 std::uint8_t KeyCodeOfChar(std::uint8_t b) {
-    if (b >= '0' && b <= '9') return static_cast<std::uint8_t>(b - '0');
-    if (b >= 'A' && b <= 'Z') return static_cast<std::uint8_t>(10 + b - 'A');
-    if (b >= 'a' && b <= 'z') return static_cast<std::uint8_t>(10 + b - 'a');
+    if (b >= '0' && b <= '9') return static_cast<std::uint8_t>(kKeyDigit0 + b - '0');
+    if (b >= 'A' && b <= 'Z') return static_cast<std::uint8_t>(kKeyLetterA + b - 'A');
+    if (b >= 'a' && b <= 'z') return static_cast<std::uint8_t>(kKeyLetterA + b - 'a');
     switch (b) {
     case 0x20:
         return kKeySpace;
@@ -18,17 +18,17 @@ std::uint8_t KeyCodeOfChar(std::uint8_t b) {
     case 0x08:
         return kKeyBackspace;
     case '+':
-        return 58;
+        return kKeyPlus;
     case '-':
-        return 59;
+        return kKeyMinus;
     default:
         return kKeyOther;
     }
 }
 
 std::uint8_t KeyCodeOfScan(std::uint8_t scan) {
-    if (scan >= 0x3B && scan <= 0x44) return static_cast<std::uint8_t>(48 + scan - 0x3B); // F1-F10
-    if (scan >= 0x68 && scan <= 0x71) return static_cast<std::uint8_t>(60 + scan - 0x68); // Alt+F
+    if (scan >= 0x3B && scan <= 0x44) return static_cast<std::uint8_t>(kKeyF1 + scan - 0x3B);
+    if (scan >= 0x68 && scan <= 0x71) return static_cast<std::uint8_t>(kKeyAltF1 + scan - 0x68);
     switch (scan) {
     case 0x48:
         return kKeyUp;
@@ -39,13 +39,13 @@ std::uint8_t KeyCodeOfScan(std::uint8_t scan) {
     case 0x50:
         return kKeyDown;
     case 0x47:
-        return 44; // Home
+        return kKeyHome;
     case 0x49:
-        return 45; // PgUp
+        return kKeyPgUp;
     case 0x4F:
-        return 46; // End
+        return kKeyEnd;
     case 0x51:
-        return 47; // PgDn
+        return kKeyPgDn;
     default:
         return kKeyOther;
     }

@@ -1,11 +1,12 @@
 #pragma once
-// Key codes (0 to 70) and the small console aids of the viewer.
+// Key codes (0 to 70): one number a key, however it arrives and in either case.
 #include <cstdint>
-#include <string_view>
 
 namespace console {
 
 enum KeyCode : std::uint8_t {
+    kKeyDigit0 = 0, // 0 to 9: the digit's value
+    kKeyLetterA = 10, // 10 to 35: A to Z
     kKeySpace = 36,
     kKeyEnter = 37,
     kKeyEsc = 38,
@@ -14,6 +15,14 @@ enum KeyCode : std::uint8_t {
     kKeyLeft = 41,
     kKeyRight = 42,
     kKeyDown = 43,
+    kKeyHome = 44,
+    kKeyPgUp = 45,
+    kKeyEnd = 46,
+    kKeyPgDn = 47,
+    kKeyF1 = 48, // 48 to 57: F1 to F10
+    kKeyPlus = 58,
+    kKeyMinus = 59,
+    kKeyAltF1 = 60, // 60 to 69: Alt+F1 to Alt+F10
     kKeyOther = 70,
 };
 
@@ -23,9 +32,5 @@ std::uint8_t KeyCodeOfScan(std::uint8_t scan);
 
 std::uint8_t ReadKeyCode();
 void WaitAnyKey();
-std::uint8_t CentreColumn(std::string_view text);
-void WriteCentred(std::uint8_t row, std::string_view text);
-void SetCursorVisible(bool visible);
-void InitConsoleColours();
 
 } // namespace console

@@ -10,7 +10,7 @@ extern "C" {
 }
 
 #if !defined(__EMSCRIPTEN__)
-#include "platform/machine/libraries.h"
+#include "platform/base/libraries.h"
 #endif
 
 #include <algorithm>

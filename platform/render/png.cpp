@@ -1,6 +1,6 @@
 #include "platform/render/png.h"
 
-#include "platform/machine/libraries.h"
+#include "platform/base/libraries.h"
 #include "platform/render/png_unfinished.h"
 
 #include <libdeflate.h>

@@ -1,5 +1,7 @@
 #pragma once
-// PNG files through libpng. Errors throw std::runtime_error with the reason.
+// PNG pictures: encoded here, deflated by libdeflate; decoded through libpng (png_read.cpp),
+// which only the programs and tests that read pictures link. Errors throw
+// std::runtime_error with the reason.
 #include "platform/machine/screen.h"
 #include "platform/render/render.h"
 

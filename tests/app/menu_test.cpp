@@ -1,3 +1,4 @@
+#include "scan_codes.h"
 #include "viewer_fixture.h"
 
 #include <vector>
@@ -6,7 +7,7 @@ namespace {
 
 using namespace viewer_test;
 
-constexpr std::uint8_t kUp = 0x48, kLeft = 0x4B, kRight = 0x4D, kDown = 0x50;
+using namespace scan_codes;
 
 std::string BlankRows(int n) {
     return std::string(static_cast<std::size_t>(n), '\n');

@@ -1,3 +1,4 @@
+#include "scan_codes.h"
 #include "viewer_fixture.h"
 
 #include "platform/machine/program_end.h"
@@ -6,7 +7,7 @@ namespace {
 
 using namespace viewer_test;
 
-constexpr std::uint8_t kLeft = 0x4B, kRight = 0x4D, kUp = 0x48;
+using namespace scan_codes;
 
 const std::string kPrompt = "Specifica in quale drive e/o path sono i disegni : ";
 

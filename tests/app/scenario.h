@@ -2,6 +2,7 @@
 // Whole-program scenarios on the headless host over a temporary folder of drawing
 // files: every wait for a key and every mode call of the graphics library goes into
 // one log, and the screen is copied at each wait.
+#include "scan_codes.h"
 #include "viewer_fixture.h"
 
 #include "app/viewer.h"
@@ -29,7 +30,7 @@ namespace scenario {
 namespace fs = std::filesystem;
 
 // Menu keys: the scan codes of the arrows.
-constexpr std::uint8_t kUp = 0x48, kLeft = 0x4B, kRight = 0x4D, kDown = 0x50;
+using namespace scan_codes;
 
 // Rows 1 to 5: the help line and the framed menu.
 using viewer_test::kMenuRows;

@@ -3,6 +3,7 @@
 // program has it after start-up.
 #include "app/viewer.h"
 #include "console/keys.h"
+#include "console/text.h"
 #include "graphics/adapter.h"
 #include "platform/dos/console.h"
 #include "platform/gfx/graph.h"

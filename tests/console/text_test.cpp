@@ -1,4 +1,4 @@
-#include "console/keys.h"
+#include "console/text.h"
 
 #include "platform/dos/console.h"
 #include "platform/hosts/headless/headless.h"

@@ -7,7 +7,7 @@
 // terminal's real answers put anywhere nothing is pending (the second byte picks which, the
 // third where) is handed on whole and changes no key.
 #include "fuzz_input.h"
-#include "platform/hosts/terminal/keys.h"
+#include "platform/hosts/terminal/key_decoder.h"
 
 #include <algorithm>
 #include <string>

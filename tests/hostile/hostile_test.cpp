@@ -33,11 +33,12 @@
 namespace fs = std::filesystem;
 
 #include "alloc_hook.h"
+#include "scan_codes.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-constexpr std::uint8_t kUp = 0x48, kDown = 0x50, kLeft = 0x4B, kRight = 0x4D;
+using namespace scan_codes;
 constexpr auto kVga = drawing::RowFamily::FourPlane; // the detected VGA's mode 2
 
 // A temporary folder whose every component is a DOS name, so the viewer can reach it.

@@ -1,6 +1,6 @@
 #include "tools/common/shown.h"
 
-#include "platform/machine/escaped.h"
+#include "platform/base/escaped.h"
 
 namespace tools {
 

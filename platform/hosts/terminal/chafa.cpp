@@ -1,6 +1,6 @@
 #include "platform/hosts/terminal/chafa.h"
 
-#include "platform/machine/libraries.h"
+#include "platform/base/libraries.h"
 
 namespace hosts {
 namespace {

@@ -2,7 +2,7 @@
 // The keys typed in the terminal, read from standard input and decoded into PC key
 // bytes; the terminal's answers among them go to the sink. While the screen is too
 // small to show (`drop`), keys are dropped: they would act unseen.
-#include "platform/hosts/terminal/keys.h"
+#include "platform/hosts/terminal/key_decoder.h"
 #include "platform/machine/keyboard.h"
 
 #include <string>

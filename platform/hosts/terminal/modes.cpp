@@ -1,7 +1,7 @@
 #include "platform/hosts/terminal/modes.h"
 
 #include "platform/hosts/terminal/output.h"
-#include "platform/machine/escaped.h"
+#include "platform/base/escaped.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // The terminal host: the PC's text screen in the user's terminal (ncursesw), the keys
 // typed there as PC key bytes. Each part has its file: signals.h (signals and the
 // restore on a fault), modes.h (taking and giving back the terminal), text.h,
-// graphics.h with pictures.h and symbols.h, end_screen.h, input.h with keys.h, and
+// graphics.h with pictures.h and symbols.h, end_screen.h, input.h with key_decoder.h, and
 // query.h (what the terminal can show).
 #include "platform/hosts/shared/presented.h"
 #include "platform/hosts/terminal/graphics.h"

@@ -1,7 +1,7 @@
 #include "platform/hosts/web/web.h"
 
 #include "platform/hosts/shared/screen_text.h"
-#include "platform/hosts/web/keys.h"
+#include "platform/hosts/web/browser_keys.h"
 #include "platform/machine/program_end.h"
 #include "platform/render/render.h"
 

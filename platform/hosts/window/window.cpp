@@ -2,7 +2,7 @@
 
 #include "platform/hosts/shared/display.h"
 #include "platform/hosts/shared/utf8_locale.h"
-#include "platform/hosts/window/keys.h"
+#include "platform/hosts/window/sdl_keys.h"
 #include "platform/hosts/window/layout.h"
 #include "platform/hosts/window/module.h"
 #include "platform/machine/program_end.h"

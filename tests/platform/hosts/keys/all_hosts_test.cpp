@@ -2,8 +2,8 @@
 // events, the browser's), with one answer for each: the bytes the PC gives for it.
 #include "platform/hosts/key_test_support.h"
 #include "platform/hosts/terminal/feed.h"
-#include "platform/hosts/web/keys.h"
-#include "platform/hosts/window/keys.h"
+#include "platform/hosts/web/browser_keys.h"
+#include "platform/hosts/window/sdl_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // For the terminal's key tests: bytes as a terminal sends them, fed to a decoder whole
 // or one byte at a time (a slow link splits everything), then flushed.
-#include "platform/hosts/terminal/keys.h"
+#include "platform/hosts/terminal/key_decoder.h"
 
 #include <string_view>
 

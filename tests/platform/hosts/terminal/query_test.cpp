@@ -1,7 +1,7 @@
 // Asking the terminal: the queries sent, the answers told apart from typed keys
 // whenever they come (through the key decoder, as the host reads them), the sixel
 // limit asked only of a terminal that has sixel, and the protocol chosen.
-#include "platform/hosts/terminal/keys.h"
+#include "platform/hosts/terminal/key_decoder.h"
 #include "platform/hosts/terminal/query.h"
 
 #include "platform/hosts/terminal/feed.h"

@@ -1,5 +1,5 @@
 // The window's key presses and typed text as PC key bytes.
-#include "platform/hosts/window/keys.h"
+#include "platform/hosts/window/sdl_keys.h"
 
 #include "platform/hosts/key_test_support.h"
 

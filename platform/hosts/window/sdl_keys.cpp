@@ -1,6 +1,6 @@
-#include "platform/hosts/window/keys.h"
+#include "platform/hosts/window/sdl_keys.h"
 
-#include "platform/hosts/shared/keys.h"
+#include "platform/hosts/shared/pc_keys.h"
 #include "platform/machine/cp437.h"
 
 namespace hosts {

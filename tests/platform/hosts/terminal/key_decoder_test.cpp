@@ -1,4 +1,4 @@
-#include "platform/hosts/terminal/keys.h"
+#include "platform/hosts/terminal/key_decoder.h"
 
 #include "platform/hosts/terminal/feed.h"
 

@@ -1,4 +1,4 @@
-#include "platform/hosts/shared/keys.h"
+#include "platform/hosts/shared/pc_keys.h"
 
 namespace hosts {
 namespace {

@@ -1,5 +1,6 @@
 #include "app/viewer.h"
 #include "console/keys.h"
+#include "console/text.h"
 #include "drawing/names.h"
 #include "graphics/adapter.h"
 #include "graphics/compat.h"
@@ -98,8 +99,10 @@ void ShowGiven(const std::vector<std::string>& names) {
 }
 
 void ViewTypedSeries() {
-    const auto r = static_cast<std::uint8_t>(dos::CursorRow() - 3);
-    for (int i = 0; i < 3; ++i) {
+    // The cursor stands below the typed "#": the two prompt lines and the "#" are rewritten.
+    constexpr int kPromptRows = 3;
+    const auto r = static_cast<std::uint8_t>(dos::CursorRow() - kPromptRows);
+    for (int i = 0; i < kPromptRows; ++i) {
         dos::MoveCursor(1, static_cast<std::uint8_t>(r + i));
         dos::ClearToLineEnd();
     }

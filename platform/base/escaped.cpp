@@ -1,4 +1,4 @@
-#include "platform/machine/escaped.h"
+#include "platform/base/escaped.h"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 // The browser's key presses as PC key bytes. Pure: no browser, so a table tests it
 // natively. The page hands over each keydown's `key` and `code` strings and its
 // modifiers; what comes back says what to queue and whether the page takes the key.
-#include "platform/hosts/shared/keys.h"
+#include "platform/hosts/shared/pc_keys.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "platform/hosts/terminal/keys.h"
+#include "platform/hosts/terminal/key_decoder.h"
 
-#include "platform/hosts/shared/keys.h"
+#include "platform/hosts/shared/pc_keys.h"
 #include "platform/machine/cp437.h"
 
 #include <array>

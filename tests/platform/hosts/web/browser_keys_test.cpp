@@ -1,5 +1,5 @@
 // The browser's key presses as PC key bytes.
-#include "platform/hosts/web/keys.h"
+#include "platform/hosts/web/browser_keys.h"
 
 #include "platform/hosts/key_test_support.h"
 
