@@ -79,6 +79,7 @@ bool ShowDrawing(const std::string& fullName) {
         const std::vector<std::uint8_t> block = ReadDrawing(path);
         gfx::PutImage(0, 0, block, gfx::CopyPut);
     } // the block is freed before the prompt
+    Viewer().ShownDrawing = name;
 
     graphics::SelectPromptFont();
     const auto h = gfx::TextHeight("A");
@@ -89,6 +90,7 @@ bool ShowDrawing(const std::string& fullName) {
     gfx::OutTextXY(0, at(15), "CONTINUARE");
     while (console::ReadKeyCode() != console::kKeyEnter) {
     }
+    Viewer().ShownDrawing.clear();
     return true;
 }
 

@@ -67,6 +67,10 @@ std::uint8_t ChooseMenuItem() {
         dos::SetTextColour(0);
         dos::SetBackgroundColour(15); // shows as light grey: black on grey, 70h
         WriteItem(v.MenuRow, v.MenuColumn);
+        // The hosts point a screen reader at the highlight: on screen, 0-based.
+        pc::SetFocus(pc::TheMachine().screen, kItemColumnStep * v.MenuColumn + kFirstItemColumn - 1,
+                     v.MenuRow - 1,
+                     static_cast<int>(v.MenuItems[v.MenuRow - kFirstItemRow][v.MenuColumn].size()));
         dos::SetTextColour(15);
         dos::SetBackgroundColour(0);
 
@@ -99,6 +103,7 @@ std::uint8_t ChooseMenuItem() {
     }
     const std::uint8_t code =
         v.QuitRequested ? 0 : static_cast<std::uint8_t>(3 * (v.MenuRow - 3) + v.MenuColumn + 1);
+    pc::ClearFocus(pc::TheMachine().screen);
     dos::SetTextWindow(1, 6, 80, 25);
     SetCursorVisible(true);
     return code;

@@ -20,6 +20,9 @@ struct ViewerState {
     bool QuitRequested = false;
     std::string DrawingDir;  // at most 79 characters
     std::string EnteredName; // at most 12 characters
+    // The DOS name of the drawing on screen, while it is there: what a host says the
+    // graphics screen shows (the web page's text alternative).
+    std::string ShownDrawing;
 };
 ViewerState& Viewer();
 

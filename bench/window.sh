@@ -58,6 +58,75 @@ sort -n "$work/start-times.txt" | awk -v first="$(head -1 "$work/start-times.txt
     END { printf "%-42s %.2f (%.2f-%.2f)   (median (min-max); first, cold: %.2f ms; %d starts)\n",
           "start to the first frame (ms):", t[int((NR + 1) / 2)], t[1], t[NR], first, NR }'
 
+# --- The start beside its anchor: a tiny SDL2 program (bench/sdl_window.c) that puts
+# one frame in a window of the same size, at the same settings, on the same server, the
+# two run in turn; on an Xvfb as started above, which resets when its last client
+# leaves, and on one started with -noreset. Each on the benchmarks' core where
+# CURVEVIEW_BENCH_CORE names one (scripts/bench.sh pins this whole script).
+anchor="$work/sdl-window"
+# shellcheck disable=SC2046 # pkg-config's words
+cc -O2 -o "$anchor" "$here/bench/sdl_window.c" $(pkg-config --cflags --libs sdl2) ||
+    fail "cannot build the anchor bench/sdl_window.c"
+on_core() { if [[ -n "${CURVEVIEW_BENCH_CORE:-}" ]]; then taskset -c "$CURVEVIEW_BENCH_CORE" "$@"; else "$@"; fi; }
+# The shell that is about to become the program, pinned before the clock starts.
+pin_self() { [[ -z "${CURVEVIEW_BENCH_CORE:-}" ]] || taskset -cp "$CURVEVIEW_BENCH_CORE" "$BASHPID" >/dev/null; }
+side_pid=""
+side_server=""
+side_stop() {
+    [[ -n "$side_pid" ]] && kill "$side_pid" 2>/dev/null && wait "$side_pid" 2>/dev/null
+    side_pid=""
+    [[ -n "$side_server" ]] && kill "$side_server" 2>/dev/null && wait "$side_server" 2>/dev/null
+    side_server=""
+    return 0
+}
+trap 'side_stop; cleanup' EXIT
+# Milliseconds from just before PROGRAM runs to its first present, on DISPLAY.
+first_frame() { # PROGRAM
+    : >"$work/side.txt"
+    (cd "$work/samples" && pin_self && echo "$EPOCHREALTIME" >"$work/side-start.txt" &&
+        CURVEVIEW_WINDOW_TIMES=1 exec "$1") >/dev/null 2>"$work/side.txt" </dev/null &
+    side_pid=$!
+    for _ in $(seq 500); do grep -q '^present ' "$work/side.txt" && break; sleep 0.01; done
+    grep -q '^present ' "$work/side.txt" || fail "no frame from $1: $(head -3 "$work/side.txt")"
+    awk -v s="$(tr -d . <"$work/side-start.txt")" \
+        '$1 == "present" { printf "%.3f\n", ($2 / 1000 - s) / 1000; exit }' "$work/side.txt"
+    kill "$side_pid" 2>/dev/null || true
+    wait "$side_pid" 2>/dev/null || true
+    side_pid=""
+}
+side_by_side() { # LABEL [XVFB OPTION]...
+    local label=$1 saved=$DISPLAY
+    shift
+    : >"$work/side.display"
+    on_core Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "$@" 3>"$work/side.display" \
+        >/dev/null 2>&1 &
+    side_server=$!
+    for _ in $(seq 400); do [[ -s "$work/side.display" ]] && break; sleep 0.05; done
+    [[ -s "$work/side.display" ]] || fail "Xvfb $* did not start"
+    export DISPLAY=":$(head -1 "$work/side.display")"
+    : >"$work/ours.txt"
+    : >"$work/anchor.txt"
+    for _ in $(seq "$starts"); do
+        first_frame "$bin/curveview" >>"$work/ours.txt"
+        first_frame "$anchor" >>"$work/anchor.txt"
+    done
+    export DISPLAY=$saved
+    kill "$side_server" 2>/dev/null || true
+    wait "$side_server" 2>/dev/null || true
+    side_server=""
+    read -r om olo ohi <<<"$(spread <"$work/ours.txt")"
+    read -r am alo ahi <<<"$(spread <"$work/anchor.txt")"
+    read -r rm rlo rhi <<<"$(ratios "$work/ours.txt" "$work/anchor.txt" | spread)"
+    printf '%-42s %.2f (%.2f-%.2f) against %.2f (%.2f-%.2f): %.2f x (%.2f-%.2f)   (warm, %d starts each in turn)\n' \
+        "start to the first frame, $label (ms):" "$om" "$olo" "$ohi" "$am" "$alo" "$ahi" "$rm" "$rlo" "$rhi" "$starts"
+}
+# shellcheck source=stats.sh
+source "$here/bench/stats.sh"
+echo "(the viewer against a tiny SDL2 window on the same Xvfb: median (min-max), then the ratio of each pair)"
+first_frame "$bin/curveview" >/dev/null 2>&1 || true # the libraries into the page cache
+side_by_side "Xvfb as above"
+side_by_side "Xvfb -noreset" -noreset
+
 start_viewer
 x11_window
 now() { date +%s%N; }

@@ -4,6 +4,16 @@
 # position-independent executables. Every build but the sanitizer and
 # fuzzer ones gets it, so the tests run what the package holds.
 option(CURVEVIEW_HARDENING "Build with Debian's hardening flags" ON)
+
+# The same sources give the same bytes wherever they are built: the source and build
+# folders are named in debug information, __FILE__ and the build ID (hashed over the
+# debug information) by fixed names. The build folder comes last, since the compiler
+# takes the last map that matches and it may lie inside the source folder.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-ffile-prefix-map=/a=/b CURVEVIEW_HAS_FILE_PREFIX_MAP)
+if(CURVEVIEW_HAS_FILE_PREFIX_MAP)
+  add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
+endif()
 if(NOT CURVEVIEW_HARDENING OR CURVEVIEW_SANITIZE OR CURVEVIEW_FUZZ)
   return()
 endif()
@@ -17,7 +27,8 @@ set(harden_compile "")
 set(harden_link "")
 if(DPKG_BUILDFLAGS)
   # The flags themselves, less what the build type decides (optimisation, debug
-  # information) and the source path maps.
+  # information) and the source path maps, which name the folder dpkg-buildflags ran in
+# and are made above for this build's folders.
   foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
     execute_process(
       COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all

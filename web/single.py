@@ -19,9 +19,31 @@ import sys
 
 LARGEST = 1536 * 1024  # the file is meant for downloading: 1.5 MB at most
 
+# Shown by the style alone when no script of the page runs: a page changed by one
+# character (its Content-Security-Policy then blocks the script) or cut short would
+# otherwise say "Loading..." for ever. The page's first script holds it back, and shows
+# it with the reason when it finds the rest damaged.
+DAMAGED_TEXT = ("This page is damaged (changed or cut short) and cannot run: "
+                "fetch curveview.html again.")
+DAMAGED = ('<p id="cv-damaged" role="alert">%s</p>' % DAMAGED_TEXT)
+DAMAGED_STYLE = """  #cv-damaged { position: absolute; inset: 25%% 10%% auto; margin: 0; padding: 1em;
+    text-align: center; background: #400; color: #fff; font-size: 18px; visibility: hidden;
+    animation: cv-damaged 0s %ds forwards; }
+  #status { animation: cv-damaged 0s %ds reverse forwards; }
+  @keyframes cv-damaged { from { visibility: hidden; } to { visibility: visible; } }
+""" % (6, 6)
+
 BOOT = r"""(() => {
   "use strict";
   const status = document.getElementById("status");
+  // The notice of a damaged page waits for a word from here, on the status line's place.
+  const notice = document.getElementById("cv-damaged");
+  notice.style.animation = status.style.animation = "none";
+  const damaged = (why) => {
+    notice.textContent = "This page is damaged: " + why + ". Fetch curveview.html again.";
+    notice.style.visibility = "visible";
+    status.textContent = "";
+  };
   async function unpack(id) {
     const b64 = document.getElementById(id).textContent;
     const packed = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
@@ -37,8 +59,11 @@ BOOT = r"""(() => {
     const main = document.createElement("script");
     main.textContent = document.getElementById("cv-main").textContent;
     document.body.appendChild(main);
+    // The policy blocks a script that is not the one built, without an error here.
+    if (typeof CurveviewPage === "undefined") damaged("its script is not the one it was built with");
   }, (e) => {
-    status.textContent = "The page's module could not be unpacked: " + e;
+    console.error(e); // the browser's own words, for whoever looks
+    damaged("its packed module is corrupt or cut short");
   });
 })();
 """
@@ -76,6 +101,11 @@ def main():
         sys.exit("single.py: index.html has no Content-Security-Policy to replace")
     html = html.replace("<!-- Everything comes from this folder; ",
                         "<!-- Everything is in this file; ")
+    for tag, extra in (("</style>", DAMAGED_STYLE + "</style>"),
+                       ('<div id="stage">', '<div id="stage">' + DAMAGED)):
+        if html.count(tag) != 1:
+            sys.exit("single.py: index.html does not hold %s once" % tag)
+        html = html.replace(tag, extra)
     body = ('<script id="cv-wasm" type="application/octet-stream">%s</script>\n'
             '<script id="cv-data" type="application/octet-stream">%s</script>\n'
             '<script id="cv-main" type="text/plain">%s</script>\n'

@@ -158,7 +158,8 @@ PsfFont ParsePsf(std::span<const std::uint8_t> d, const std::string& what) {
         // Console fonts are small: these bounds keep every product below in range.
         if (headerSize < 32 || headerSize > d.size()) Bad(what, "bad PSF2 header size");
         if (length == 0 || length > 65536) Bad(what, "bad PSF2 glyph count");
-        if (width == 0 || width > 64 || height == 0 || height > 64)
+        // The largest that Debian ships are 64 x 118 (console-setup's DejaVu fonts).
+        if (width == 0 || width > 64 || height == 0 || height > 128)
             Bad(what, "bad PSF2 glyph size");
         if (charSize != (width + 7) / 8 * height) Bad(what, "bad PSF2 glyph byte count");
         f.count = static_cast<int>(length);

@@ -36,6 +36,7 @@ void Plot(int x, int y) {
     auto& g = G();
     auto& s = pc::TheMachine().screen;
     if (x < 0 || y < 0 || x >= s.width || y >= s.height) return;
+    if (!g.drawingText && !s.graphicsText.empty()) pc::ForgetGraphicsText(s, x, y, 1, 1);
     s.Pixel(x, y) = static_cast<std::uint8_t>(g.colour & g.info.maxColour);
 }
 
@@ -247,6 +248,7 @@ void PutImage(std::int16_t x, std::int16_t y, std::span<const std::uint8_t> imag
     // Rows below the screen are left out, and a short buffer gives only its whole rows.
     const int rows =
         std::min({header->height, s.height - y, drawing::CompleteRows(image, *header)});
+    pc::ForgetGraphicsText(s, x, y, header->width, rows);
     const auto mask = g.info.maxColour;
     // A row at a time: decoded whole, then combined, with no choice made per pixel.
     // A plain copy whose colours the mode holds whole goes straight onto the screen.
@@ -265,6 +267,7 @@ void PutImage(std::int16_t x, std::int16_t y, std::span<const std::uint8_t> imag
             CombineRow(&s.Pixel(x, y + r), row.data(), width, op, mask);
         }
     }
+    detail::ReadBitmapText(x, y, header->width, rows);
     s.Touch();
 }
 
@@ -281,6 +284,7 @@ void PutPixel(std::int16_t x, std::int16_t y, std::uint8_t colour) {
     auto& g = G();
     auto& s = pc::TheMachine().screen;
     if (x < 0 || y < 0 || x >= s.width || y >= s.height) return;
+    pc::ForgetGraphicsText(s, x, y, 1, 1);
     s.Pixel(x, y) = static_cast<std::uint8_t>(colour & g.info.maxColour);
     s.Touch();
 }

@@ -5,7 +5,10 @@
 #include "platform/gfx/state.h"
 #include "platform/machine/machine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 namespace gfx {
 namespace {
@@ -123,7 +126,119 @@ void DrawStrokeText(const Placement& at, std::string_view text) {
     }
 }
 
+// The glyphs a caption is read in: ASCII's printable ones and the accented letters.
+bool Readable(int ch) {
+    return (ch > 0x20 && ch < 0x7F) || (ch >= 0x80 && ch <= 0xA5);
+}
+bool Counts(int ch) { // a letter or digit: a run needs some to be text
+    return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
+           (ch >= 0x80 && ch <= 0xA5);
+}
+
+// An 8 x 8 glyph's dots as one number, its top row in the high byte.
+std::uint64_t KeyOf(const std::uint8_t* rows) {
+    std::uint64_t k = 0;
+    for (int r = 0; r < kBitmapSide; ++r)
+        k = (k << 8) | rows[r];
+    return k;
+}
+
+const std::unordered_map<std::uint64_t, std::uint8_t>& GlyphKeys() {
+    static const auto keys = [] {
+        std::unordered_map<std::uint64_t, std::uint8_t> m;
+        const auto& font = fonts::GraphicsFont8x8();
+        for (int ch = 0; ch < 256; ++ch)
+            if (Readable(ch)) m.emplace(KeyOf(font.Glyph(static_cast<std::uint8_t>(ch))), ch);
+        return m;
+    }();
+    return keys;
+}
+
 } // namespace
+
+namespace detail {
+
+void ReadBitmapText(int x0, int y0, int w, int h) {
+    auto& s = pc::TheMachine().screen;
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    w = std::min(w, s.width - x0);
+    h = std::min(h, s.height - y0);
+    if (w < kBitmapSide || h < kBitmapSide) return;
+    const auto& keys = GlyphKeys();
+    // Each pixel's row of 8 lit dots to its right (bit 7 itself), colour 0 unlit.
+    const int cols = w - kBitmapSide + 1;
+    std::vector<std::uint8_t> dots(static_cast<std::size_t>(cols) * h);
+    for (int r = 0; r < h; ++r) {
+        unsigned m = 0;
+        const std::uint8_t* px = &s.Pixel(x0, y0 + r);
+        for (int c = 0; c < w; ++c) {
+            m = ((m << 1) | (px[c] != 0)) & 0xFF;
+            if (c >= kBitmapSide - 1)
+                dots[static_cast<std::size_t>(r) * cols + c - 7] = static_cast<std::uint8_t>(m);
+        }
+    }
+    const auto key = [&](int c, int r) {
+        std::uint64_t k = 0;
+        for (int i = 0; i < kBitmapSide; ++i)
+            k = (k << 8) | dots[static_cast<std::size_t>(r + i) * cols + c];
+        return k;
+    };
+    // The glyph at (c, r) in one colour, or -1; its colour in `colour`.
+    const auto glyphAt = [&](int c, int r, int& colour) {
+        const std::uint64_t k = key(c, r);
+        if (k == 0) return -1;
+        const auto it = keys.find(k);
+        if (it == keys.end()) return -1;
+        colour = -1;
+        for (int i = 0; i < kBitmapSide; ++i)
+            for (int j = 0; j < kBitmapSide; ++j) {
+                const int v = s.Pixel(x0 + c + j, y0 + r + i);
+                if (v == 0) continue;
+                if (colour >= 0 && v != colour) return -1;
+                colour = v;
+            }
+        return static_cast<int>(it->second);
+    };
+    constexpr int kMostBlanks = 2; // spaces inside a line: a caption's double space
+    for (int r = 0; r + kBitmapSide <= h; ++r)
+        for (int c = 0; c < cols; ++c) {
+            int colour = 0;
+            const int first = glyphAt(c, r, colour);
+            if (first < 0) continue;
+            // Along the line, glyph by glyph, through short gaps, in the one colour.
+            std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(first)};
+            int letters = Counts(first), next = c + kBitmapSide, blanks = 0;
+            for (; next < cols; next += kBitmapSide) {
+                int other = -1;
+                const int ch = glyphAt(next, r, other);
+                if (ch >= 0 && other == colour) {
+                    bytes.insert(bytes.end(), static_cast<std::size_t>(blanks), ' ');
+                    bytes.push_back(static_cast<std::uint8_t>(ch));
+                    letters += Counts(ch);
+                    blanks = 0;
+                } else if (key(next, r) == 0 && blanks < kMostBlanks) {
+                    ++blanks;
+                } else {
+                    break;
+                }
+            }
+            const int length = static_cast<int>(bytes.size());
+            // Two letters or digits make a word; a curve's lone dash or dot is none.
+            if (letters < 2) continue;
+            pc::GraphicsText t;
+            t.x = x0 + c;
+            t.y = y0 + r;
+            t.width = kBitmapSide * length;
+            t.height = kBitmapSide;
+            t.colour = static_cast<std::uint8_t>(colour);
+            t.bytes = std::move(bytes);
+            pc::RecordGraphicsText(s, std::move(t));
+            c += kBitmapSide * length - 1; // past the line read
+        }
+}
+
+} // namespace detail
 
 void SetTextStyle(std::int16_t font, std::int16_t direction, std::int16_t charSize) {
     detail::RequireGraphics();
@@ -158,12 +273,28 @@ std::int16_t TextWidth(std::string_view text) {
 
 void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
     detail::RequireGraphics();
-    Placement at{x, y, G().direction == 1, WidthOf(text)};
-    if (G().font == 1)
+    auto& g = G();
+    Placement at{x, y, g.direction == 1, WidthOf(text)};
+    g.drawingText = true;
+    if (g.font == 1)
         DrawStrokeText(at, text);
     else
         DrawBitmapText(at, text);
-    pc::TheMachine().screen.Touch();
+    g.drawingText = false;
+    auto& s = pc::TheMachine().screen;
+    // Upward text stands in a box as wide as the line is high, as long as the text.
+    pc::GraphicsText written;
+    written.x = x;
+    written.y = y;
+    written.width = at.vertical ? HeightOf() : at.length;
+    written.height = at.vertical ? at.length : HeightOf();
+    written.colour = static_cast<std::uint8_t>(g.colour & g.info.maxColour);
+    written.font = g.font;
+    written.direction = g.direction;
+    written.charSize = g.charSize;
+    written.bytes.assign(text.begin(), text.end());
+    pc::RecordGraphicsText(s, std::move(written));
+    s.Touch();
 }
 
 } // namespace gfx

@@ -2,6 +2,7 @@
 
 #include "platform/machine/machine.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace pc {
@@ -49,6 +50,8 @@ void EnterGraphics(Screen& s, int w, int h, double pixelAspect) {
     s.height = h;
     s.pixelAspect = pixelAspect;
     s.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    s.graphicsText.clear();
+    s.focus.reset();
     s.Touch();
 }
 
@@ -57,10 +60,58 @@ void EnterText(Screen& s) {
     s.width = 0;
     s.height = 0;
     s.pixels.clear();
+    s.graphicsText.clear();
+    s.focus.reset();
     s.palette = kEgaColours;
     ClearText(s, 0x07);
     s.cursorCol = 0;
     s.cursorRow = 0;
+    s.Touch();
+}
+
+void RecordGraphicsText(Screen& s, GraphicsText text) {
+    if (!s.graphics || text.bytes.empty() || text.width <= 0 || text.height <= 0) return;
+    ForgetGraphicsText(s, text.x, text.y, text.width, text.height);
+    // Wholly off the screen: nothing of it can be seen or read.
+    if (text.x >= s.width || text.y >= s.height || text.x + text.width <= 0 ||
+        text.y + text.height <= 0)
+        return;
+    s.graphicsText.push_back(std::move(text));
+    s.Touch();
+}
+
+void ForgetGraphicsText(Screen& s, int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0 || s.graphicsText.empty()) return;
+    const auto overlaps = [&](const GraphicsText& t) {
+        return t.x < x + w && x < t.x + t.width && t.y < y + h && y < t.y + t.height;
+    };
+    std::erase_if(s.graphicsText, overlaps);
+}
+
+CellBox CellsOf(const Screen& s, const GraphicsText& t) {
+    if (s.width <= 0 || s.height <= 0) return {};
+    const auto clampTo = [](long v, int hi) {
+        return static_cast<int>(std::clamp(v, 0L, long{hi}));
+    };
+    const auto col = [&](long px) {
+        return clampTo(px * Screen::kTextCols / s.width, Screen::kTextCols - 1);
+    };
+    const auto row = [&](long px) {
+        return clampTo(px * Screen::kTextRows / s.height, Screen::kTextRows - 1);
+    };
+    return {col(t.x), row(t.y), col(long{t.x} + t.width - 1), row(long{t.y} + t.height - 1)};
+}
+
+void SetFocus(Screen& s, int col, int row, int length) {
+    const TextFocus f{col, row, length};
+    if (s.focus == f) return;
+    s.focus = f;
+    s.Touch();
+}
+
+void ClearFocus(Screen& s) {
+    if (!s.focus) return;
+    s.focus.reset();
     s.Touch();
 }
 

@@ -3,6 +3,7 @@
 // The PC side (dos, gfx) writes it; hosts only read it.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace pc {
@@ -45,6 +46,25 @@ struct MonochromeLook {
 };
 MonochromeLook ShownOnMonochrome(std::uint8_t attr);
 
+// Text the graphics library wrote on a graphics screen, as long as its pixels stand:
+// what symbol art and a screen reader show as words.
+struct GraphicsText {
+    // The pixel box the text's font gives it, from its top-left corner.
+    int x = 0, y = 0, width = 0, height = 0;
+    std::uint8_t colour = 0; // colour number, of the screen's palette
+    int font = 0;            // 0 the 8 x 8 bitmap font, 1 the stroked triplex font
+    int direction = 0;       // 0 left to right, 1 upward
+    int charSize = 1;
+    std::vector<std::uint8_t> bytes; // code page 437, as written
+    friend bool operator==(const GraphicsText&, const GraphicsText&) = default;
+};
+
+// A range of text cells on one row: the highlighted item of a menu.
+struct TextFocus {
+    int col = 0, row = 0, length = 0;
+    friend bool operator==(const TextFocus&, const TextFocus&) = default;
+};
+
 struct Screen {
     static constexpr int kTextCols = 80;
     static constexpr int kTextRows = 25;
@@ -64,6 +84,14 @@ struct Screen {
     std::vector<std::uint8_t> pixels;          // width * height colour numbers
     std::array<Rgb, 16> palette = kEgaColours; // colour number -> RGB for the mode in force
     double pixelAspect = 1.0; // shown height / width of a pixel of the graphics mode
+
+    // What the graphics library wrote on this graphics screen, oldest first; an entry
+    // goes when a pixel write overlaps its box, all go on a mode change.
+    std::vector<GraphicsText> graphicsText;
+
+    // The text cells of the item a menu highlights, while it does; a host points a
+    // screen reader (or its cursor) there.
+    std::optional<TextFocus> focus;
 
     // The adapter's monitor, for the text screen; it stays through every mode change.
     Monitor monitor = Monitor::Colour;
@@ -94,6 +122,24 @@ void EnterGraphics(Screen& s, int w, int h, double pixelAspect);
 
 // Back to the 80 x 25 colour text mode, blank (as a BIOS mode set leaves it).
 void EnterText(Screen& s);
+
+// Records text written on the graphics screen, after forgetting what it covers.
+void RecordGraphicsText(Screen& s, GraphicsText text);
+
+// Forgets the text whose box overlaps the pixels x..x+w-1, y..y+h-1 (about to change).
+void ForgetGraphicsText(Screen& s, int x, int y, int w, int h);
+
+// The text cells (of the 80 x 25 grid laid over the graphics screen) that a text's
+// box covers: first column and row, last column and row, all clamped to the grid.
+struct CellBox {
+    int col0 = 0, row0 = 0, col1 = 0, row1 = 0;
+    friend bool operator==(const CellBox&, const CellBox&) = default;
+};
+CellBox CellsOf(const Screen& s, const GraphicsText& text);
+
+// The menu's highlighted item: set on the cells it stands on, or none.
+void SetFocus(Screen& s, int col, int row, int length);
+void ClearFocus(Screen& s);
 
 // One text row as code page 437 bytes (for tests and diagnostics).
 std::vector<std::uint8_t> RowBytes(const Screen& s, int row);

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <atomic>
 #include <csignal>
-#include <cstdlib>
 #include <pthread.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -70,11 +69,11 @@ UnfinishedFile::~UnfinishedFile() {
 }
 
 int MakeGuardedTemporary(std::string& temp, std::optional<UnfinishedFile>& guard) {
-    sigset_t ending, before;
-    sigemptyset(&ending);
+    sigset_t held, old;
+    sigemptyset(&held);
     for (const int signal : kSignals)
-        sigaddset(&ending, signal);
-    ::pthread_sigmask(SIG_BLOCK, &ending, &before);
+        sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, &old);
     const int fd = ::mkstemp(temp.data());
     const int err = errno;
     if (fd >= 0) {
@@ -83,12 +82,12 @@ int MakeGuardedTemporary(std::string& temp, std::optional<UnfinishedFile>& guard
         } catch (...) {
             ::unlink(temp.c_str());
             ::close(fd);
-            ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+            pthread_sigmask(SIG_SETMASK, &old, nullptr);
             throw;
         }
     }
-    // A signal that came meanwhile is taken here, with the guard in place.
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    // A signal that came meanwhile is delivered now, and finds the file guarded.
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
     errno = err;
     return fd;
 }

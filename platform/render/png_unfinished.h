@@ -22,9 +22,9 @@ class UnfinishedFile {
     int slot_ = -1;
 };
 
-// mkstemp on `temp` (a template ending in XXXXXX), guarded by `guard` from the moment the
-// file exists: the three signals wait while it is made and the guard set, so that none
-// comes between the two. Gives mkstemp's descriptor, or -1 with errno set (no guard).
+// mkstemp on `temp` (a name ending in XXXXXX), with those signals held back until
+// `guard` covers the file made: one arriving in between would leave the file behind.
+// Returns mkstemp's descriptor, or -1 with errno set.
 int MakeGuardedTemporary(std::string& temp, std::optional<UnfinishedFile>& guard);
 
 // Installs the handlers (a signal ignored at start stays ignored), and ignores SIGXFSZ

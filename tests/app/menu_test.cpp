@@ -105,11 +105,16 @@ TEST_F(Menu, ArrowsMoveTheSelectionAndEnterGivesItsCode) {
 
 TEST_F(Menu, TheHighlightFollowsTheSelection) {
     std::vector<std::pair<int, std::vector<int>>> seen; // per wait: highlighted row, cols
+    std::vector<std::pair<int, std::vector<int>>> focused; // the same as the focus says
     host.onWait = [&](const pc::Machine& m, int) {
         for (int row = 1; row <= 25; ++row)
             if (!Highlighted(m.screen, row).empty())
                 seen.push_back({row, Highlighted(m.screen, row)});
         EXPECT_FALSE(m.screen.CursorVisible()) << "hidden while the user chooses";
+        // The screen names the highlighted cells for a screen reader.
+        ASSERT_TRUE(m.screen.focus.has_value());
+        focused.push_back(
+            {m.screen.focus->row + 1, Span(m.screen.focus->col + 1, m.screen.focus->length)});
     };
     host.Extended(kRight).Extended(kUp).Extended(kRight).Enter();
     EXPECT_EQ(app::ChooseMenuItem(), 1);
@@ -120,6 +125,8 @@ TEST_F(Menu, TheHighlightFollowsTheSelection) {
         {3, Span(7, 16)},  // " ELENCO CONICHE "
     };
     EXPECT_EQ(seen, want) << "exactly one item highlighted at each wait, blanks included";
+    EXPECT_EQ(focused, want);
+    EXPECT_FALSE(machine.screen.focus) << "no highlight once the menu is left";
     EXPECT_EQ(hosts::ScreenText(machine.screen), kMenuRows + BlankRows(20));
     EXPECT_EQ(FirstAttrOtherThan(machine.screen, 0x0F), "") << "written back in normal colours";
 }

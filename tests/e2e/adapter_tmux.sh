@@ -16,23 +16,20 @@ err=$("$CURVEVIEW_BIN/curveview" --adapter herc 2>&1 >/dev/null) || code=$?
 [[ $code == 64 ]] || fail "an unknown adapter ended with $code, not 64"
 grep -q "Try 'curveview --help'" <<<"$err" || fail "no hint after the unknown adapter: $err"
 
-menu="per scegliere, <Enter> per confermare, <Esc> per finire"
-request="(oppure inserisci # per caricare una serie di disegni) :"
-
 # Starts the viewer with --adapter $1 in the sample folder.
 start_with() {
   tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
   rm -f "$E2E_WORK/rc"
   e2e_start "$dir" --adapter "$1"
-  e2e_wait_for "Specifica in quale drive"
+  e2e_wait_prompt
   e2e_keys Enter
-  e2e_wait_for "$menu"
+  e2e_wait_menu
 }
 
 # Asks for drawing $1 from the menu.
 ask() {
   e2e_keys Enter
-  e2e_wait_for "$request"
+  e2e_wait_request
   e2e_keys "$1" Enter
 }
 
@@ -47,20 +44,14 @@ check_adapter() {
   ask "$other"
   e2e_wait_for "non compatibile con la $name"
   e2e_keys Space
-  e2e_wait_for "$menu"
+  e2e_wait_menu
   ask "$shown"
   # The drawing replaces the text screen (a file passed over would bring the menu
   # straight back); Enter brings the menu back.
-  local text
-  for _ in $(seq 1 100); do
-    text=$(e2e_screen)
-    if ! grep -qF -e "$request" -e "$menu" <<<"$text"; then break; fi
-    sleep 0.1
-  done
-  sleep 0.3 # and it stays: not a screen caught half redrawn
-  grep -qF -e "$request" -e "$menu" <<<"$(e2e_screen)" && fail "$adapter: $shown was not shown"
+  e2e_wait_drawing "$adapter: $shown"
+  grep -qF -e "$E2E_REQUEST" -e "$E2E_MENU" <<<"$(e2e_screen)" && fail "$adapter: $shown was not shown"
   e2e_keys Enter
-  e2e_wait_for "$menu"
+  e2e_wait_menu
   e2e_keys Escape
   [[ "$(e2e_exit_code)" == 0 ]] || fail "$adapter: the viewer did not end with 0"
   echo "adapter $adapter: shows $shown, names itself for $other"

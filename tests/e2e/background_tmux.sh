@@ -5,8 +5,6 @@
 # on, with 128 + the signal, and leaves the terminal as it was.
 source "$(dirname "$0")/lib.sh"
 
-prompt="Specifica in quale drive e/o path sono i disegni :"
-menu="per scegliere, <Enter> per confermare, <Esc> per finire"
 
 # Starts the viewer in the background of a fresh shell; its pid in `pid`.
 start_in_background() {
@@ -32,11 +30,11 @@ sleep 1
 e2e_keys "echo typed-\$((6 * 7))" Enter
 e2e_wait_for "typed-42"
 e2e_screen | grep -qF "[?" && fail "a terminal's answer reached the shell"
-e2e_screen | grep -qF "$prompt" && fail "the viewer drew in the background"
+e2e_screen | grep -qF "$E2E_PROMPT" && fail "the viewer drew in the background"
 e2e_keys "clear; fg; echo rc=\$?" Enter
-e2e_wait_for "$prompt"
+e2e_wait_prompt
 e2e_keys Enter
-e2e_wait_for "$menu"
+e2e_wait_menu
 e2e_keys Escape
 code=$(e2e_shell_exit_code)
 [[ "$code" == 0 ]] || fail "after fg, Esc ended with $code, not 0"

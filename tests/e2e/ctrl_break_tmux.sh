@@ -2,7 +2,7 @@
 source "$(dirname "$0")/lib.sh"
 
 e2e_start "$E2E_WORK"
-e2e_wait_for "Specifica in quale drive e/o path sono i disegni :"
+e2e_wait_prompt
 e2e_keys C-c
 code=$(e2e_exit_code)
 [[ "$code" == 255 ]] || fail "exit code $code, not 255"

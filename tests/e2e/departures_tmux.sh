@@ -16,16 +16,13 @@ EOF
 "$CURVEVIEW_BIN/curveview-samples" "$E2E_WORK/samples" >/dev/null
 cp "$E2E_WORK/samples/ELLISSE.C92" "$dir/S1.C92"
 
-prompt="Specifica in quale drive e/o path sono i disegni :"
-menu="per scegliere, <Enter> per confermare, <Esc> per finire"
-request="(oppure inserisci # per caricare una serie di disegni) :"
 
 # What the menu needs: the viewer's peak address space there, with no limit.
 e2e_shell_start "$dir"
 e2e_shell_run_viewer
-e2e_wait_for "$prompt"
+e2e_wait_prompt
 e2e_keys Enter
-e2e_wait_for "$menu"
+e2e_wait_menu
 peak_kb=$(awk '/^VmPeak:/ { print $2 }' "/proc/$(e2e_shell_child_pid)/status")
 e2e_keys Escape
 [[ $(e2e_shell_exit_code) == 0 ]] || fail "the viewer did not end with Esc"
@@ -38,9 +35,9 @@ else
   limit=$(( (peak_kb + 1536) * 1024 ))
   e2e_shell_start "$dir"
   e2e_shell_run_viewer "prlimit --as=$limit"
-  e2e_wait_for "$prompt"
+  e2e_wait_prompt
   e2e_keys Enter
-  e2e_wait_for "$menu"
+  e2e_wait_menu
   e2e_keys Up Left Enter # ELENCO CONICHE
   code=$(e2e_shell_exit_code)
   [[ "$code" == 203 ]] || fail "out of memory in a listing: exit code $code, not 203"
@@ -52,19 +49,19 @@ fi
 
 e2e_shell_start "$dir"
 e2e_shell_run_viewer
-e2e_wait_for "$prompt"
+e2e_wait_prompt
 e2e_keys Enter
-e2e_wait_for "$menu"
+e2e_wait_menu
 e2e_keys Enter # VEDERE I DISEGNI
-e2e_wait_for "$request"
+e2e_wait_request
 e2e_keys "S?.C92" Enter
 # Back at the menu: the menu screen drawn afresh, the request gone.
 for _ in $(seq 1 100); do
   screen=$(e2e_screen)
-  if ! grep -qF "$request" <<<"$screen" && grep -qF "$menu" <<<"$screen"; then break; fi
+  if ! grep -qF "$E2E_REQUEST" <<<"$screen" && grep -qF "$E2E_MENU" <<<"$screen"; then break; fi
   sleep 0.1
 done
-grep -qF "$request" <<<"$screen" && fail "the request stayed on the screen after S?.C92"
+grep -qF "$E2E_REQUEST" <<<"$screen" && fail "the request stayed on the screen after S?.C92"
 grep -qF "PREMI" <<<"$screen" && fail "S?.C92 was shown as a drawing"
 grep -qF "Runtime error" <<<"$screen" && fail "S?.C92 ended the program"
 e2e_keys Escape

@@ -13,41 +13,31 @@ cp "$E2E_WORK/samples/ELLISSE.C92" "$root/My drawings/ellisse grande.C92"
 ln -s /proc/self/pagemap "$root/My drawings/ENDLESS.FIL"
 truncate -s 2T "$root/My drawings/BIG.FIL" 2>/dev/null || ln -s /proc/self/pagemap "$root/My drawings/BIG.FIL"
 
-help_line="per scegliere, <Enter> per confermare, <Esc> per finire"
-name_prompt="(oppure inserisci # per caricare una serie di disegni) :"
-# Waits (up to 10 s) until the screen no longer shows the text $1.
-wait_gone() {
-  for _ in $(seq 1 100); do
-    e2e_screen | grep -qF -- "$1" || return 0
-    sleep 0.1
-  done
-  fail "the screen still shows: $1"
-}
 # The menu is back after a request: the drawing prompt is gone, the help line stands.
 ask_list() {
   e2e_keys Enter
-  e2e_wait_for "$name_prompt"
+  e2e_wait_request
   e2e_keys "$1" Enter
-  wait_gone "$name_prompt"
-  e2e_wait_for "$help_line"
+  e2e_wait_gone "$E2E_REQUEST"
+  e2e_wait_menu
 }
 
 e2e_shell_start "$root/Other"
 e2e_shell_run_viewer
-e2e_wait_for "Specifica in quale drive e/o path sono i disegni :"
+e2e_wait_prompt
 e2e_keys '..\MYDRAW~1\' Enter
-e2e_wait_for "$help_line"
+e2e_wait_menu
 # ELENCO CONICHE (Up, Left): the drawing's alias.
 e2e_keys Up Left Enter
 e2e_wait_for 'Ecco le coniche presenti in ..\MYDRAW~1\'
 e2e_wait_for "ELLISS~1.C92"
 # Back to VEDERE I DISEGNI (Down, Right), the drawing by its alias.
 e2e_keys Down Right Enter
-e2e_wait_for "$name_prompt"
+e2e_wait_request
 e2e_keys 'elliss~1.c92' Enter
 e2e_wait_drawing "the drawing ELLISS~1.C92"
 e2e_keys Enter
-e2e_wait_for "$help_line"
+e2e_wait_menu
 
 # Lists that never end: each is read no further than its longest line.
 ask_list ENDLESS.FIL
@@ -64,9 +54,9 @@ e2e_expect_terminal_restored "after Ctrl-C"
 
 e2e_shell_start "$root/Other"
 e2e_shell_run_viewer
-e2e_wait_for "Specifica in quale drive e/o path sono i disegni :"
+e2e_wait_prompt
 e2e_keys '..\MYDRAW~1\' Enter
-e2e_wait_for "$help_line"
+e2e_wait_menu
 ask_list ENDLESS.FIL
 kill -TERM "$(e2e_shell_child_pid)"
 code=$(e2e_shell_exit_code)

@@ -14,9 +14,6 @@ chmod 000 "$dir/LOCKED.FIL"
 # A kernel attribute file: its size says 4,096 bytes, a read gives far fewer.
 ln -s /sys/kernel/mm/transparent_hugepage/enabled "$dir/SHORT.C92"
 
-prompt="Specifica in quale drive e/o path sono i disegni :"
-menu="per scegliere, <Enter> per confermare, <Esc> per finire"
-request="(oppure inserisci # per caricare una serie di disegni) :"
 
 # $1 name, $2 expected code, $3 text the last screen must show, $4 prefix; the keys
 # that lead to the end come from the function named ${1}_keys.
@@ -34,19 +31,19 @@ check_exit() {
 }
 
 to_request() {
-  e2e_wait_for "$prompt"
+  e2e_wait_prompt
   e2e_keys Enter
-  e2e_wait_for "$menu"
+  e2e_wait_menu
   e2e_keys Enter
-  e2e_wait_for "$request"
+  e2e_wait_request
 }
 
-esc_keys() { e2e_wait_for "$prompt"; e2e_keys Enter; e2e_wait_for "$menu"; e2e_keys Escape; }
+esc_keys() { e2e_wait_prompt; e2e_keys Enter; e2e_wait_menu; e2e_keys Escape; }
 missing_list_keys() { to_request; e2e_keys "NONE.FIL" Enter; }
 missing_folder_keys() { to_request; e2e_keys 'NODIR\L.FIL' Enter; }
 locked_keys() { to_request; e2e_keys "LOCKED.FIL" Enter; }
 short_keys() { to_request; e2e_keys "SHORT.C92" Enter; }
-ctrl_c_keys() { e2e_wait_for "$prompt"; e2e_keys "C:"; e2e_wait_for ": C:"; e2e_keys C-c; }
+ctrl_c_keys() { e2e_wait_prompt; e2e_keys "C:"; e2e_wait_for ": C:"; e2e_keys C-c; }
 host_failure_keys() { :; }
 signal_keys() {
   to_request
@@ -61,8 +58,8 @@ check_exit missing_folder 3 "Runtime error 003 at"
 check_exit locked 5 "Runtime error 005 at" "setpriv --reuid=65534 --regid=65534 --clear-groups"
 check_exit short 100 "Runtime error 100 at"
 check_exit ctrl_c 255 "C:^C"
-check_exit host_failure 1 "terminal type \"no-such-terminal\" is unknown" "TERM=no-such-terminal"
-SIGNAL=TERM check_exit signal 143 "$request"
-SIGNAL=HUP check_exit signal 129 "$request"
+check_exit host_failure 1 "terminal type \"dumb\" cannot move the cursor" "TERM=dumb"
+SIGNAL=TERM check_exit signal 143 "$E2E_REQUEST"
+SIGNAL=HUP check_exit signal 129 "$E2E_REQUEST"
 SIGNAL=INT check_exit signal 255 "^C"
 echo "exit_tmux: ok"

@@ -17,26 +17,12 @@ printf 'CUBICA.B92\r\nELLISSE.C92\r\n' >"$dl/DUE.FIL"
 mkdir "$work/altrove"
 cp "$dl/FOLIUM.B12" "$work/altrove/"
 viewer="$CURVEVIEW_BIN/curveview"
-menu="per scegliere, <Enter> per confermare, <Esc> per finire"
 prompt="Specifica in quale drive e/o path sono i disegni"
 
-# Waits for a drawing as symbol art that differs from $1 (the screen before).
-wait_drawing() {
-  local before=${1:-} now
-  for _ in $(seq 1 100); do
-    now=$(e2e_screen)
-    if (($(e2e_symbol_count) >= 150)) && [[ $now != "$before" ]] && ! grep -qF "$menu" <<<"$now"; then
-      sleep 0.3 # the whole picture
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "no drawing came"
-}
 # Starts the viewer from / in a fresh pane with the arguments (shell words).
 start() {
   tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
-  E2E_SOCKET="curveview-files-$$-$((++runs))"
+  E2E_SOCKET="curveview-files-${E2E_WORK##*/}-$((++runs))"
   rm -f "$work/rc"
   e2e_start / "$@"
 }
@@ -45,10 +31,10 @@ runs=0
 # One drawing, named by its Linux path: no directory prompt, the drawing at once, then
 # the menu of its folder, whose listing shows the name's alias.
 start "'$dl/ellisse grande.C92'"
-wait_drawing
+e2e_wait_next_drawing
 e2e_screen | grep -qF "$prompt" && fail "the directory prompt is still on the screen"
 e2e_keys Enter
-e2e_wait_for "$menu"
+e2e_wait_menu
 e2e_keys Up Left Enter
 e2e_wait_for "Ecco le coniche presenti sulla directory corrente:"
 e2e_wait_for "ELLISS~1.C92"
@@ -58,24 +44,24 @@ echo "one drawing: shown, then the menu of its folder"
 
 # A series in the order given, from a relative path.
 start "'$dl/CUBICA.B92' '$dl/ELLISSE.C92'"
-wait_drawing
+e2e_wait_next_drawing
 first=$(e2e_screen)
 e2e_keys Enter
-wait_drawing "$first"
+e2e_wait_next_drawing "$first"
 second=$(e2e_screen)
 e2e_keys Enter
-e2e_wait_for "$menu"
+e2e_wait_menu
 # The series is the name-list DUE.FIL's: the same two pictures in the same order.
 e2e_keys Escape
 e2e_exit_code >/dev/null
 start "'$dl/DUE.FIL'"
-wait_drawing
+e2e_wait_next_drawing
 [[ $(e2e_screen) == "$first" ]] || fail "DUE.FIL's first drawing is not CUBICA.B92 as in the series"
 e2e_keys Enter
-wait_drawing "$first"
+e2e_wait_next_drawing "$first"
 [[ $(e2e_screen) == "$second" ]] || fail "DUE.FIL's second drawing is not ELLISSE.C92 as in the series"
 e2e_keys Enter
-e2e_wait_for "$menu"
+e2e_wait_menu
 e2e_keys Escape
 [[ $(e2e_exit_code) == 0 ]] || fail "the name-list: exit $(cat "$work/rc")"
 echo "a series and a name-list: their drawings in order, then the menu"
@@ -84,7 +70,7 @@ echo "a series and a name-list: their drawings in order, then the menu"
 start --adapter hercules "'$dl/ELLISSE.C92'"
 e2e_wait_for "non compatibile con la Hercules"
 e2e_keys Space
-e2e_wait_for "$menu"
+e2e_wait_menu
 e2e_keys Escape
 [[ $(e2e_exit_code) == 0 ]] || fail "the incompatible drawing: exit $(cat "$work/rc")"
 echo "an incompatible drawing: its message, then the menu"

@@ -2,9 +2,9 @@
 source "$(dirname "$0")/lib.sh"
 
 e2e_start "$E2E_WORK"
-e2e_wait_for "Specifica in quale drive e/o path sono i disegni :"
+e2e_wait_prompt
 e2e_keys Enter
-e2e_wait_for "per scegliere, <Enter> per confermare, <Esc> per finire"
+e2e_wait_menu
 screen=$(e2e_screen)
 grep -qF "→,↑,↓,← per scegliere" <<<"$screen" || fail "help line with the arrows missing"
 grep -qF "╔════" <<<"$screen" || fail "frame top missing"

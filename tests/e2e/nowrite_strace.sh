@@ -54,15 +54,12 @@ mkdir "$dis/FOLDER.C92"
 log="$E2E_WORK/strace.log"
 before=$(cd "$dis" && find . -printf '%p %s %T@ %m\n' | sort)
 
-prompt="Specifica in quale drive e/o path sono i disegni :"
-menu="per scegliere, <Enter> per confermare, <Esc> per finire"
-request="(oppure inserisci # per caricare una serie di disegni) :"
 
 e2e_shell_start "$E2E_WORK"
 e2e_shell_run_viewer "strace -f -qq -o '$log' -e trace=$traced"
-e2e_wait_for "$prompt"
+e2e_wait_prompt
 e2e_keys "dis" Enter
-e2e_wait_for "$menu"
+e2e_wait_menu
 # The conics, then the name-lists.
 e2e_keys Up Left Enter
 e2e_wait_for "Ecco le coniche presenti in dis"
@@ -75,34 +72,36 @@ grep -qE '\[2J|T\.C90|B.\.C91' <<<"$screen" && fail "a hostile name was listed"
 grep -qF "FOLDER.C92" <<<"$screen" && fail "a folder was listed"
 # One drawing.
 e2e_keys Right Enter
-e2e_wait_for "$request"
+e2e_wait_request
 e2e_keys "ELLISSE.C92" Enter
-sleep 1
+e2e_wait_next_drawing
 e2e_keys Enter
-e2e_wait_for "$menu"
+e2e_wait_menu
 # A typed series.
 e2e_keys Enter
-e2e_wait_for "$request"
+e2e_wait_request
 e2e_keys "#" Enter
 e2e_wait_for "per finire, inserici # e premi <ENTER>."
 e2e_keys "CUBICA.B92" Enter "FOLDER.C92" Enter "CASSINI.Q91" Enter "#" Enter
-sleep 1
+e2e_wait_next_drawing
+shown=$(e2e_screen) # before Enter: the next drawing may be up by the time a look after it is taken
 e2e_keys Enter
-sleep 0.5
+e2e_wait_next_drawing "$shown"
 e2e_keys Enter
-e2e_wait_for "$menu"
+e2e_wait_menu
 # A name-list.
 e2e_keys Enter
-e2e_wait_for "$request"
+e2e_wait_request
 e2e_keys "MIA.FIL" Enter
-sleep 1
+e2e_wait_next_drawing
+shown=$(e2e_screen) # before Enter: the next drawing may be up by the time a look after it is taken
 e2e_keys Enter
-sleep 0.5
+e2e_wait_next_drawing "$shown"
 e2e_keys Enter
-e2e_wait_for "$menu"
+e2e_wait_menu
 # Another folder, then Ctrl-Break at the prompt.
 e2e_keys Right Enter
-e2e_wait_for "$prompt"
+e2e_wait_prompt
 e2e_keys "."
 e2e_wait_for ": ."
 e2e_keys C-c
@@ -118,38 +117,47 @@ after=$(cd "$dis" && find . -printf '%p %s %T@ %m\n' | sort)
 [[ "$before" == "$after" ]] || fail "the drawing folder changed"
 opens=$(grep -cE '^[0-9]+ +open(at)?\(' "$log")
 
-# --- The window, with a cache folder of its own that must stay empty.
+# --- The window, with a cache folder of its own that must stay empty. What it must show
+# at each wait for keys is the headless host's picture for the same keys.
+mkdir "$work/expected"
+(cd "$work" && "$CURVEVIEW_BIN/window_expect" "$work/expected" text:dis enter up left enter \
+  down right enter text:ELLISSE.C92 enter enter enter text:MIA.FIL enter enter enter esc) \
+  >"$work/expected.txt" || fail "the headless run failed"
+grep -q '^end 0 $' "$work/expected.txt" || fail "the headless run: $(tail -1 "$work/expected.txt")"
+window_runs=0
 x11_start
 mkdir "$work/cache"
 window_use() { # LOG, then environment settings for the viewer
-  local wlog=$1 code=0
+  local wlog=$1 code=0 n=$((++window_runs))
   shift
   (cd "$work" && exec env -u DBUS_SESSION_BUS_ADDRESS XDG_CACHE_HOME="$work/cache" "$@" \
     strace -f -qq -o "$wlog" -e trace="$traced,execve" \
     "$CURVEVIEW_BIN/curveview") >"$work/out.txt" 2>"$work/err.txt" </dev/null &
   viewer_pid=$!
   x11_window
+  limit=$((ww * wh / 20000))
+  x11_shows 00 "prompt-$n"
   xdotool type dis
   xdotool key Return
-  sleep 0.5
+  x11_shows 02 "menu-$n"
   xdotool key Up Left Return # the conics
-  sleep 0.5
+  x11_shows 05 "conics-$n"
   xdotool key Down Right Return # " VEDERE I DISEGNI "
-  sleep 0.5
+  x11_shows 08 "request-$n"
   xdotool type ELLISSE.C92
   xdotool key Return
-  sleep 0.5
+  x11_shows 10 "drawing-$n"
   xdotool key Return
-  sleep 0.5
+  x11_shows 11 "menu-again-$n"
   xdotool key Return
-  sleep 0.5
+  x11_shows 12 "request-again-$n"
   xdotool type MIA.FIL
   xdotool key Return
-  sleep 0.5
+  x11_shows 14 "list-first-$n"
   xdotool key Return
-  sleep 0.5
+  x11_shows 15 "list-second-$n"
   xdotool key Return
-  sleep 0.5
+  x11_shows 16 "menu-last-$n"
   xdotool key Escape
   for _ in $(seq 100); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.1; done
   wait "$viewer_pid" || code=$?

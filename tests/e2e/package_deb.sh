@@ -17,6 +17,14 @@ cpack -G DEB -B "$work/out" --config "$build/CPackConfig.cmake" >"$work/cpack.lo
 debs=("$work"/out/curveview_*.deb)
 [[ -f "${debs[0]}" && ${#debs[@]} -eq 1 ]] || fail "cpack made no single curveview_*.deb: ${debs[*]}"
 deb=${debs[0]}
+# The same bytes again, a second later, under another umask, time zone and locale.
+sleep 1
+(umask 077 && TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 cpack -G DEB -B "$work/again" \
+  --config "$build/CPackConfig.cmake" >"$work/cpack-again.log" 2>&1) ||
+  { cat "$work/cpack-again.log" >&2; fail "cpack could not make the package again"; }
+cmp "$deb" "$work/again/$(basename "$deb")" >&2 ||
+  fail "cpack made other bytes the second time (umask 077, another time zone and locale)"
+echo "ok: cpack made the same bytes twice"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == curveview ]] || fail "package name is '$(field Package)'"
@@ -56,6 +64,14 @@ owner() { # the Debian package that holds a shared library, by its soname
   return 1
 }
 dpkg-deb -x "$deb" "$work/root"
+# Stripped as dh_strip strips: no debug information, and no compiler's comment
+# (lintian's binary-has-unneeded-section, an informational tag the check above lets by).
+for elf in "$work"/root/usr/bin/* "$work"/root/usr/lib/*/curveview/*.so; do
+  sections=$(readelf -S -W "$elf" | awk '$2 ~ /^\./ {print $2} $3 ~ /^\./ {print $3}')
+  if grep -qxE '\.comment|\.debug_.*' <<<"$sections"; then
+    fail "$(basename "$elf") keeps $(grep -xE '\.comment|\.debug_.*' <<<"$sections" | tr '\n' ' ')"
+  fi
+done
 sonames=$(for prog in "$work"/root/usr/bin/*; do
   readelf -d "$prog" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
 done | sort -u)
@@ -85,12 +101,17 @@ usr/share/bash-completion/completions/curveview-png
 usr/share/bash-completion/completions/curveview-samples
 usr/share/doc/curveview/changelog.gz
 usr/share/doc/curveview/copyright
+usr/share/fish/vendor_completions.d/curveview-png.fish
+usr/share/fish/vendor_completions.d/curveview-samples.fish
+usr/share/fish/vendor_completions.d/curveview.fish
 usr/share/man/man1/curveview-png.1.gz
 usr/share/man/man1/curveview-samples.1.gz
 usr/share/man/man1/curveview.1.gz
 usr/share/mime/packages/curveview.xml
 usr/share/thumbnailers/curveview.thumbnailer
+usr/share/zsh/vendor-completions/_curveview
 LIST
+  echo "usr/share/metainfo/$(sed -n 's/^CURVEVIEW_APPSTREAM_ID:STRING=//p' "$build/CMakeCache.txt").metainfo.xml"
   # The window module, in the library folder the build was configured with.
   echo "usr/$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")/curveview/curveview-window.so"
   if [[ -d $CURVEVIEW_SOURCE/data/icons ]]; then
@@ -241,9 +262,9 @@ mkdir "$work/png"
 # the data packages, found where the package says they are.
 CURVEVIEW_BIN="$root/usr/bin"
 e2e_start "$work/samples"
-e2e_wait_for "Specifica in quale drive e/o path sono i disegni :"
+e2e_wait_prompt
 e2e_keys Enter
-e2e_wait_for "per scegliere, <Enter> per confermare, <Esc> per finire"
+e2e_wait_menu
 e2e_keys Up Left Enter
 e2e_wait_for "Ecco le coniche presenti sulla directory corrente:"
 e2e_wait_for "ELLISSE.C92"

@@ -11,16 +11,16 @@ samples="$E2E_WORK/samples"
 mkdir -p "$samples"
 "$CURVEVIEW_BIN/curveview-samples" "$samples" >/dev/null
 e2e_start "$samples"
-e2e_wait_for "Specifica in quale drive e/o path sono i disegni :"
+e2e_wait_prompt
 pane=$(tmux -L "$E2E_SOCKET" list-panes -t e2e -F '#{pane_pid}')
 pid=$(pgrep -P "$pane" -x curveview) || fail "no viewer process under the pane"
 mapped() { grep -oE "$late[.0-9]*" "/proc/$pid/maps" | sort -u | tr '\n' ' '; }
 [[ -z $(mapped) ]] || fail "mapped at the first prompt: $(mapped)"
 
 e2e_keys Enter
-e2e_wait_for "per scegliere, <Enter> per confermare, <Esc> per finire"
+e2e_wait_menu
 e2e_keys Enter
-e2e_wait_for "(oppure inserisci # per caricare una serie di disegni) :"
+e2e_wait_request
 e2e_keys ELLISSE.C92 Enter
 for _ in $(seq 1 50); do
   [[ $(mapped) == *libhersheyfont* ]] && break
@@ -29,6 +29,6 @@ done
 [[ $(mapped) == *libhersheyfont* ]] || fail "the drawing's text did not load the Hershey library: $(mapped)"
 echo "start_libraries_tmux: none at the prompt; with the drawing: $(mapped)"
 e2e_keys Enter
-e2e_wait_for "per scegliere, <Enter> per confermare, <Esc> per finire"
+e2e_wait_menu
 e2e_keys Escape
 [[ $(e2e_exit_code) == 0 ]] || fail "the viewer ended with $(e2e_exit_code)"

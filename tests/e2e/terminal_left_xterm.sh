@@ -7,6 +7,23 @@
 SHOTS=terminal_left
 # shellcheck source=xterm_lib.sh
 source "$(dirname "$0")/xterm_lib.sh"
+# xterm's cells are 6 x 13 here, inside a border of 2 pixels. The demo's second row is
+# blank: its cells 0-79 black, 80-99 the theme's white. Photographs the screen as $1
+# until it shows that (up to 10 s), leaving the counts in `black` and `after`.
+rows_shown() {
+    local f
+    f=$(shot_file "$1")
+    for _ in $(seq 50); do
+        shot "$1"
+        black=$(convert "$f" -crop 480x1+2+20 +repage -fill white +opaque black -fill black -opaque black \
+            -negate -format '%[fx:int(mean*w*h+0.5)]' info:)
+        after=$(convert "$f" -crop 100x13+484+15 +repage -fill black +opaque white \
+            -format '%[fx:int(mean*w*h+0.5)]' info:)
+        [ "$black" -ge 470 ] && [ "$after" -ge 1250 ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
 started=""
 for term in xterm xterm-256color; do
     rm -f "$WORK/exit"
@@ -17,24 +34,26 @@ for term in xterm xterm-256color; do
     else
         xterm -ti vt340 -geometry 100x35+0+0 -e sh -c "$cmd" &
         XTERM=$!
-        sleep 1
         xdotool mousemove 200 200
     fi
-    sleep 1
+    # The demo's screen is up (its keys are read then): black across all 100 columns
+    # of the second row, where Xvfb's background is dots and the theme white.
+    f=$(shot_file "$term-start")
+    for _ in $(seq 50); do
+        shot "$term-start"
+        black=$(convert "$f" -crop 600x1+2+20 +repage -fill white +opaque black -fill black -opaque black \
+            -negate -format '%[fx:int(mean*w*h+0.5)]' info:)
+        [ "$black" -ge 590 ] && break
+        sleep 0.2
+    done
+    [ "$black" -ge 590 ] || fail "$term: the demo's screen did not come"
     WIN=$(xdotool search --class xterm | tail -1)
     xdotool windowfocus "$WIN" 2>/dev/null || true
     xdotool key Escape
     for _ in $(seq 100); do [ -s "$WORK/exit" ] && break; sleep 0.1; done
     [ "$(cat "$WORK/exit" 2>/dev/null)" = 0 ] || fail "$term: the demo ended with '$(cat "$WORK/exit" 2>/dev/null)'"
-    sleep 0.3
-    shot "$term"
-    # xterm's cells are 6 x 13 here, inside a border of 2 pixels. The demo's second
-    # row is blank: its cells 0-79 black, 80-99 the theme's white.
+    rows_shown "$term" || true
     f=$(shot_file "$term")
-    black=$(convert "$f" -crop 480x1+2+20 +repage -fill white +opaque black -fill black -opaque black \
-        -negate -format '%[fx:int(mean*w*h+0.5)]' info:)
-    after=$(convert "$f" -crop 100x13+484+15 +repage -fill black +opaque white \
-        -format '%[fx:int(mean*w*h+0.5)]' info:)
     echo "$term: $black of 480 pixels black along the second row, ${after} of 1300 white after it"
     [ "$black" -ge 470 ] || fail "$term: the second row is not black across its 80 columns"
     [ "$after" -ge 1250 ] || fail "$term: the row goes on past its 80 columns"
@@ -43,7 +62,8 @@ for term in xterm xterm-256color; do
         -format '%[fx:int(mean*w*h+0.5)]' info:)
     [ "$white" -ge 100 ] || fail "$term: the text is not white ($white pixels)"
     kill "$XTERM" 2>/dev/null || true
+    # Its window gone before the next one takes its place.
+    wait "$XTERM" 2>/dev/null || true
     XTERM=""
-    sleep 0.3
 done
 echo "the screen left behind on a light theme: white on black, whole rows: ok"

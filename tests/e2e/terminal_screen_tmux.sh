@@ -10,7 +10,7 @@ for tool in tmux screen python3; do
     command -v $tool >/dev/null || { echo "no $tool: skipped"; exit 0; }
 done
 work=$(mktemp -d)
-T="tmux -u -f /dev/null -L curveview-screen-$$"
+T="tmux -u -f /dev/null -L curveview-screen-${work##*/}"
 trap '$T kill-server 2>/dev/null || true; [ -n "${keep:-}" ] || rm -rf "$work"' EXIT
 fail() { keep=1; echo "FAIL: $* (kept in $work)"; echo "--- pane ---"; $T capture-pane -p 2>/dev/null || true; exit 1; }
 "$BIN/curveview-samples" "$work/samples" >/dev/null
@@ -39,7 +39,17 @@ for _ in $(seq 50); do
     $T capture-pane -p | grep -qF "VEDERE I DISEGNI" || break
     sleep 0.1
 done
-sleep 0.5
+# The whole drawing, standing still: the viewer waits for a key once it is shown.
+last=""
+for _ in $(seq 200); do
+    now=$($T capture-pane -p)
+    if (($(grep -oP '[\x{2500}-\x{259F}\x{2801}-\x{28FF}]' <<<"$now" | wc -l) >= 150)); then
+        [[ $now == "$last" ]] && break
+        last=$now
+    fi
+    sleep 0.1
+done
+[[ -n "$last" && $now == "$last" ]] || fail "the drawing never stood still as symbol art"
 $T capture-pane -p -e >"$work/drawing.txt"
 # Cells by foreground colour (screen says 8 colours as SGR 30-37).
 read -r red green yellow <<<"$(python3 - "$work/drawing.txt" <<'PY'

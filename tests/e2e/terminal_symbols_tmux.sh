@@ -20,7 +20,7 @@ wait_for() { # text [absent]
 }
 
 for term in screen tmux-256color; do
-    T="tmux -u -f /dev/null -L curveview-symbols-$$-$term" # a server of its own each time
+    T="tmux -u -f /dev/null -L curveview-symbols-${E2E_WORK##*/}-$term" # a server of its own each time
     $T new-session -d -x 100 -y 40 -e LANG=C.UTF-8 sh
     $T send-keys "TERM=$term $BIN/host_demo --terminal; echo EXIT=\$?" Enter
     wait_for "VOCE NUMERO 6"

@@ -17,8 +17,9 @@ command -v tmux >/dev/null || { echo "no tmux: skipped"; exit 0; }
 version=$(tmux -V | sed 's/[^0-9.]//g')
 awk -v v="$version" 'BEGIN { exit !(v + 0 >= 3.3) }' || { echo "tmux $version has no allow-passthrough: skipped"; exit 0; }
 command -v script >/dev/null || { echo "no script: skipped"; exit 0; }
-SOCK="curveview-passthrough-$$"
-T="tmux -L $SOCK"
+# A server of its own for each start: one being killed may still answer.
+servers=0
+T="tmux -L curveview-passthrough-${WORK##*/}-0"
 trap '$T kill-server 2>/dev/null || true; cleanup' EXIT
 LIGHTRED='rgb(255,84,84)' # the circle: 85 is 33% in a sixel register, 84 back
 BLACK='rgb(0,0,0)'
@@ -27,6 +28,8 @@ BLACK='rgb(0,0,0)'
 start() { # allow-passthrough on|off
     printf 'set -g allow-passthrough %s\n' "$1" >"$WORK/tmux.conf"
     rm -f "$WORK/exit" "$WORK/err"
+    servers=$((servers + 1))
+    T="tmux -L curveview-passthrough-${WORK##*/}-$servers"
     if [ -z "${started:-}" ]; then
         xterm_start 1280x1024 170x45 "$T -f $WORK/tmux.conf new-session -s pt"
         started=1
@@ -46,10 +49,22 @@ end_demo() {
     for _ in $(seq 100); do [ -s "$WORK/exit" ] && break; sleep 0.1; done
     [ "$(cat "$WORK/exit" 2>/dev/null)" = 0 ] || fail "the demo ended with '$(cat "$WORK/exit" 2>/dev/null)': $($T capture-pane -p -t pt.1 2>&1 | head -14)"
     awk 'length > 80 { exit 1 }' "$WORK/err" || fail "the note has lines over 80 columns: $(cat "$WORK/err")"
-    $T kill-server 2>/dev/null || true
+    # xterm first, while it runs: once tmux is gone it ends by itself, and its number
+    # may soon be another program's on a busy machine.
     kill "$XTERM" 2>/dev/null || true
+    $T kill-server 2>/dev/null || true
+    # Its window gone before the next one takes its place.
+    wait "$XTERM" 2>/dev/null || true
     XTERM=""
-    sleep 0.3
+}
+# Waits (up to 20 s) until the demo's pane shows symbol art: the drawing's output has
+# reached tmux, which passed a picture on by then or never will.
+wait_pane_symbols() {
+    for _ in $(seq 200); do
+        (($($T capture-pane -p -t pt.1 | { grep -oP '[\x{2500}-\x{259F}\x{2801}-\x{28FF}]' || true; } | wc -l) >= 150)) && return 0
+        sleep 0.1
+    done
+    fail "no symbol art in the pane: $($T capture-pane -p -t pt.1 | head -5)"
 }
 
 # --- Passthrough on: the picture over the pane.
@@ -94,7 +109,7 @@ if ((tmux_sixel)); then
     end_demo
     [ ! -s "$WORK/err" ] || fail "a note after pictures: $(cat "$WORK/err")"
 else
-    sleep 0.5
+    wait_pane_symbols
     shot symbols
     [ "$(count symbols "$LIGHTRED")" -eq 0 ] || fail "a sixel picture although tmux lets none through"
     $T send-keys -t pt.1 x
@@ -110,12 +125,13 @@ second=$!
 for _ in $(seq 100); do [ "$($T display -p -t pt '#{session_attached}')" = 2 ] && break; sleep 0.05; done
 $T send-keys -t pt.1 G
 for _ in $(seq 100); do $T capture-pane -p -t pt.1 | grep -q "VOCE NUMERO" || break; sleep 0.05; done
-sleep 0.5
+wait_pane_symbols
 shot twoclients
 [ "$(count twoclients "$LIGHTRED")" -eq 0 ] || fail "a sixel picture although two terminals show the session"
 $T send-keys -t pt.1 x
 end_demo
-kill "$second" 2>/dev/null || true
+# The second terminal's tmux ended with the server.
+wait "$second" 2>/dev/null || true
 if ((tmux_sixel)); then
     why="tmux shows sixel pictures only on a terminal that has sixel graphics"
 else

@@ -24,18 +24,17 @@ wait_symbols() {
 }
 
 e2e_start "$samples"
-e2e_wait_for "Specifica in quale drive e/o path sono i disegni :"
+e2e_wait_prompt
 e2e_keys Enter
-e2e_wait_for "per scegliere, <Enter> per confermare, <Esc> per finire"
+e2e_wait_menu
 [[ $(symbol_count) -eq 0 ]] || fail "the menu already counts as symbol art"
 menu=$(menu_rows)
 
 # Enter right after start is " VEDERE I DISEGNI ".
 e2e_keys Enter
-e2e_wait_for "(oppure inserisci # per caricare una serie di disegni) :"
+e2e_wait_request
 e2e_keys ELLISSE.C92 Enter
-wait_symbols 150
-sleep 0.3 # the whole picture, not the first rows of it
+e2e_wait_next_drawing # the whole picture, not the first rows of it
 art=$(e2e_screen)
 n=$(symbol_count)
 colours=$(foregrounds)
@@ -71,8 +70,11 @@ done
 
 # Enter: the menu screen again, its rows exactly as before, no symbol art left.
 e2e_keys Enter
-e2e_wait_for "per scegliere, <Enter> per confermare, <Esc> per finire"
-sleep 0.3
+e2e_wait_menu
+for _ in $(seq 1 200); do
+  [[ "$(menu_rows)" == "$menu" ]] && break
+  sleep 0.1
+done
 [[ "$(menu_rows)" == "$menu" ]] || fail "menu rows differ: $(diff <(echo "$menu") <(menu_rows))"
 [[ $(symbol_count) -eq 0 ]] || fail "symbol art left on the text screen"
 e2e_screen | sed -n '6,25p' | grep -q '[^ ]' && fail "the lower window is not blank after the drawing"

@@ -1,18 +1,16 @@
 # Fast typing loses no key: bursts of about 1,000 keys sent to the terminal at once.
 source "$(dirname "$0")/lib.sh"
 
-prompt="Specifica in quale drive e/o path sono i disegni :"
-menu="per scegliere, <Enter> per confermare, <Esc> per finire"
 
 # 1. 1,000 characters at the start-up prompt: the line input echoes the first 126 in
 # order and keeps 79; the listing header shows those 79.
 burst=""
 for i in $(seq 0 999); do burst+=$(printf '%x' $((i % 16))); done
 e2e_start "$E2E_WORK"
-e2e_wait_for "$prompt"
+e2e_wait_prompt
 e2e_keys -l "$burst"
 # The prompt stands on row 2 (51 characters and a blank); the echo wraps onto row 4.
-want="${prompt} ${burst:0:126}"
+want="${E2E_PROMPT} ${burst:0:126}"
 for _ in $(seq 1 100); do
   echo_text=$(e2e_screen | sed -n 2,4p | tr -d '\n')
   [[ "$echo_text" == "$want" ]] && break
@@ -20,7 +18,7 @@ for _ in $(seq 1 100); do
 done
 [[ "$echo_text" == "$want" ]] || fail "the echo is not the first 126 keys in order: $echo_text"
 e2e_keys Enter
-e2e_wait_for "$menu"
+e2e_wait_menu
 e2e_keys Up Left Enter
 e2e_wait_for "Ecco le coniche presenti in"
 header=$(e2e_screen | grep -A1 -F "Ecco le coniche presenti in" | tr -d "\n")
@@ -35,9 +33,9 @@ tmux -L "$E2E_SOCKET" kill-server
 # step, and the answers on the screen and the last folder show it.
 E2E_SOCKET="$E2E_SOCKET-2"
 e2e_start "$E2E_WORK"
-e2e_wait_for "$prompt"
+e2e_wait_prompt
 e2e_keys Enter
-e2e_wait_for "$menu"
+e2e_wait_menu
 e2e_keys Right
 burst=""
 for i in $(seq 1 167); do burst+=$'\r'$(printf 'D%03d' "$i")$'\r'; done

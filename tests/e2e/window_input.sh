@@ -11,7 +11,7 @@ bin="${CURVEVIEW_BIN:?}"
 source "${CURVEVIEW_SOURCE:?}/tests/e2e/x11_lib.sh"
 x11_test_start
 x11_need
-for p in curveview curveview-samples window_expect window_close; do
+for p in curveview curveview-samples window_expect window_close window_drag; do
     [[ -x "$bin/$p" ]] || fail "missing $bin/$p"
 done
 mkdir "$work/samples" "$work/expected"
@@ -70,6 +70,22 @@ xdotool key Escape
 ended
 (( code == 0 )) || fail "Esc ended the viewer with $code"
 
+# --- An event that names a window gone by the time it is answered (here a drag whose
+# source has quit; SDL's own wake-up of a window being closed is another) ends nothing:
+# the viewer goes on, and Esc ends it with 0 and nothing on standard error.
+rm -f "$work"/expected/*
+(cd "$work/samples" && "$bin/window_expect" "$work/expected" enter esc) >"$work/expected.txt" ||
+    fail "the headless run failed"
+start_viewer
+x11_shows 00 prompt-before-drag
+"$bin/window_drag" "$window" || fail "window_drag could not send the drag"
+xdotool key Return
+x11_shows 01 menu-after-drag
+xdotool key Escape
+ended
+(( code == 0 )) || fail "after a drag from a window gone, Esc ended the viewer with $code"
+[[ ! -s "$work/err.txt" ]] || fail "after a drag from a window gone: stderr '$(cat "$work/err.txt")'"
+
 # --- The close button, in the menu and in a drawing: exit code 255, as Ctrl-Break
 # gives, but nothing on standard error (no "^C": no key was typed), and the window gone.
 close_ends() {
@@ -79,21 +95,24 @@ close_ends() {
     [[ ! -s "$work/err.txt" ]] || fail "the close button in $1: stderr '$(cat "$work/err.txt")'"
     if xdotool search --class '^curveview$' >/dev/null 2>&1; then fail "the window is still open"; fi
 }
+rm -f "$work"/expected/*
+(cd "$work/samples" && "$bin/window_expect" "$work/expected" enter enter text:ELLISSE.C92 enter break) \
+    >"$work/expected.txt" || fail "the headless run failed"
 start_viewer
 xdotool key Return
-sleep 0.3
+x11_shows 01 close-menu
 close_ends "the menu"
 start_viewer
 xdotool key Return Return
-sleep 0.3
+x11_shows 02 close-request
 xdotool type ELLISSE.C92
 xdotool key Return
-sleep 0.5
+x11_shows 04 close-drawing
 close_ends "a drawing"
 # The button works even where SDL is told not to make a quit of the last window closed.
 quit_hint=0 start_viewer
 xdotool key Return
-sleep 0.3
+x11_shows 01 close-menu-no-quit
 close_ends "the menu, with SDL_QUIT_ON_LAST_WINDOW_CLOSE=0"
 
 echo "window input end-to-end: ok"

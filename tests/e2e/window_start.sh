@@ -22,7 +22,6 @@ fail() {
 viewer="$CURVEVIEW_BIN/curveview"
 "$CURVEVIEW_BIN/curveview-samples" "$work/dis" >/dev/null
 touch "$work/file.txt"
-prompt="Specifica in quale drive e/o path sono i disegni :"
 
 # --- The command line from a shell, with neither display nor terminal: the exit code,
 # the first line of standard output and all of standard error (TRY: the usage
@@ -72,7 +71,7 @@ pane_start() {
   # A server of its own each time: a server being killed may still answer.
   tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
   panes=$((panes + 1))
-  E2E_SOCKET="curveview-start-$$-$panes"
+  E2E_SOCKET="curveview-start-${E2E_WORK##*/}-$panes"
   rm -f "$work/rc"
   tmux -L "$E2E_SOCKET" -f /dev/null new-session -d -x 80 -y 25 -s e2e \
     "cd / && env -u WAYLAND_DISPLAY TERM=xterm-256color $* 2>'$work/err.txt'; echo \$? >'$work/rc'; sleep 30"
@@ -91,7 +90,7 @@ pane_pid() {
 # 255 and nothing on standard error but the PC's "^C" report.
 expect_terminal() {
   local what=$1 pid
-  e2e_wait_for "$prompt"
+  e2e_wait_prompt
   pid=$(pane_pid)
   grep -q libSDL2 "/proc/$pid/maps" && fail "$what: SDL is loaded in the terminal"
   e2e_keys C-c
@@ -103,7 +102,7 @@ expect_terminal() {
 }
 # A display number with no server.
 dead=""
-for n in $(seq 40 90); do
+for n in $(seq 900 999); do # far above the numbers the servers of the other scripts take
   if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then dead=":$n"; break; fi
 done
 [[ -n "$dead" ]] || fail "no free display number"
@@ -119,14 +118,14 @@ expect_terminal "--terminal with a display"
 
 # FOLDER: Enter at the prompt takes it, and relative paths start from it.
 pane_start "DISPLAY= '$viewer' '$work/dis'"
-e2e_wait_for "$prompt"
+e2e_wait_prompt
 e2e_keys Enter Up Left Enter
 e2e_wait_for "Ecco le coniche presenti sulla directory corrente"
 e2e_wait_for "ELLISSE.C92"
 e2e_keys C-c
 e2e_exit_code >/dev/null
 pane_start "DISPLAY= '$viewer' '$work'"
-e2e_wait_for "$prompt"
+e2e_wait_prompt
 e2e_keys "dis" Enter Up Left Enter
 e2e_wait_for "Ecco le coniche presenti in dis"
 e2e_wait_for "ELLISSE.C92"

@@ -81,14 +81,17 @@ if xdotool search --class '^curveview$' >/dev/null 2>&1; then fail "the window i
 
 # A run-time error with the window: a name-list in a folder that does not exist. The
 # report line goes to standard error too, and the exit code is the error's number.
+rm -f "$work"/expected/*
+(cd "$work/samples" && "$bin/window_expect" "$work/expected" text:NOSUCH enter enter text:SERIE.FIL enter) \
+    >"$work/expected.txt" || fail "the headless run failed"
 (cd "$work/samples" && exec "$bin/curveview") >"$work/out.txt" 2>"$work/err.txt" </dev/null &
 viewer_pid=$!
 x11_window
 xdotool type NOSUCH
 xdotool key Return
-sleep 0.3
+x11_shows 02 nosuch-menu
 xdotool key Return
-sleep 0.3
+x11_shows 03 nosuch-request
 xdotool type SERIE.FIL
 xdotool key Return
 code=0

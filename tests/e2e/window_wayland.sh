@@ -4,7 +4,8 @@
 # through OpenGL ES. The real viewer opens its window there, takes the keys (Enter,
 # " VEDERE I DISEGNI ", ELLISSE.C92), shows the drawing in the VGA's yellow, and Esc
 # ends it with 0, with nothing written (no shader cache in its cache folder, no file
-# opened for writing). Where no OpenGL ES can be had, --window says so with status 1
+# opened for writing). At weston's 1024 x 768 the window's title bar is below weston's
+# panel and its close button ends the program with 255. Where no OpenGL ES can be had, --window says so with status 1
 # and a plain run falls back to the terminal. Screenshots are left in the build folder
 # (window_wayland_*.png) to look at.
 set -Eeuo pipefail
@@ -43,10 +44,19 @@ wait_for() {
     fail "$1: fewer than $2 pixels counted by $3"
 }
 white() { weston_count "$1" 'rgb(255,255,255)'; }
+# The window's inside in screenshot $1, "W H X Y": the bounding box of its black, the
+# only pure black on weston's desktop below its panel (32 px at the top, where the
+# pointer rests); libdecor's title bar is above it.
+inside() {
+    convert "$work/$1.png" -crop 1024x736+0+32 +repage -fuzz 1% -fill white +opaque black \
+        -negate -trim -format '%w %h %X %Y' info: | tr -d '+' | awk '{ print $1, $2, $3, $4 + 32 }'
+}
 # Inside the window, below its title bar.
-yellow() { weston_yellowish "$1" 950x700+45+45; }
+yellow() { weston_yellowish "$1" "${iw}x${ih}+${ix}+${iy}"; }
 # The directory prompt's text, white on the window's black, and nothing yellow.
 wait_for prompt 500 white
+read -r iw ih ix iy <<<"$(inside prompt)"
+(( iw >= 320 && ih >= 240 )) || fail "no window's inside found: ${iw} x ${ih} at $ix,$iy"
 (( $(yellow prompt) == 0 )) || fail "yellow on the directory prompt"
 xdotool windowfocus "$weston_window" 2>/dev/null || true
 xdotool key Return
@@ -55,8 +65,8 @@ xdotool key Return
 sleep 0.3
 xdotool type ELLISSE.C92
 xdotool key Return
-# The ellipse, scaled from 640 x 480 to the window.
-wait_for drawing 800 yellow
+# The ellipse, scaled from 640 x 480 to the window (some 770 pixels at 720 x 540).
+wait_for drawing 600 yellow
 xdotool key Return
 sleep 0.5
 xdotool key Escape
@@ -78,6 +88,26 @@ else
     echo "no strace: the writes not checked"
 fi
 
+# The window fits weston's 1024 x 768 with its title bar below weston's panel (32 px at
+# the top), and its close button, clicked, ends the program with 255 as Ctrl-Break does.
+(cd "$work/samples" && exec env -u DISPLAY "$bin/curveview") >"$work/out.txt" 2>"$work/err.txt" </dev/null &
+viewer_pid=$!
+wait_for close 500 white
+# The title bar above the inside, its close button at its right end.
+read -r iw ih ix iy <<<"$(inside close)"
+(( iw >= 320 && ih >= 240 )) || fail "no window's inside found: ${iw} x ${ih} at $ix,$iy"
+(( iy - 24 >= 32 )) || fail "the title bar (above $ix,$iy) is under weston's panel"
+(( ix + iw <= 1024 && iy + ih <= 768 )) || fail "the window (${iw} x ${ih} at $ix,$iy) leaves the screen"
+# weston takes the pointer once it enters its window: from outside, then to the button.
+xdotool mousemove 1200 900 sleep 0.2 mousemove $((ix + iw - 30)) $((iy + ih / 2)) sleep 0.2 \
+    mousemove $((ix + iw - 17)) $((iy - 12)) sleep 0.2 click 1
+code=0
+for _ in $(seq 100); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$viewer_pid" 2>/dev/null && { weston_shot unclosed; cp "$work/unclosed.png" "$out/window_wayland_unclosed.png"; fail "the close button did not end the viewer"; }
+wait "$viewer_pid" || code=$?
+viewer_pid=""
+(( code == 255 )) || fail "the close button ended the viewer with $code"
+
 # No OpenGL ES to be had (libglvnd finds no EGL vendor): --window fails with a line and 1 ...
 noegl=(env -u DISPLAY __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent)
 code=0
@@ -86,7 +116,7 @@ code=0
 grep -q "window" "$work/err.txt" || fail "--window without OpenGL ES said: $(cat "$work/err.txt")"
 # ... and a plain run in a terminal goes on to the terminal.
 if command -v tmux >/dev/null; then
-    sock="wayland-$$"
+    sock="curveview-wayland-${work##*/}"
     tmux -L "$sock" -f /dev/null new-session -d -x 90 -y 30 \
         "cd $work/samples && ${noegl[*]} $bin/curveview 2>$work/err.txt; echo \$? >$work/rc; sleep 30"
     shown=""

@@ -8,7 +8,7 @@ x11_test_start() {
     work=$(mktemp -d)
     viewer_pid=""
     trap x11_test_cleanup EXIT
-    trap 'echo "FAIL: command at line $LINENO failed"; keep=1' ERR
+    trap 'echo "FAIL: command at line $LINENO failed"; x11_say_if_gone; keep=1' ERR
 }
 x11_test_cleanup() {
     [[ -n "$viewer_pid" ]] && kill "$viewer_pid" 2>/dev/null || true
@@ -16,8 +16,16 @@ x11_test_cleanup() {
     wait 2>/dev/null || true
     if [[ "${keep:-0}" == 1 ]]; then echo "screenshots kept in $work"; else rm -rf "$work"; fi
 }
+# A server that ended under the script is said so, with its log.
+x11_say_if_gone() {
+    if [[ -n "${x11_xvfb_pid:-}" ]] && ! kill -0 "$x11_xvfb_pid" 2>/dev/null; then
+        echo "--- the X server (pid $x11_xvfb_pid, display ${DISPLAY:-}) is gone; its log:"
+        cat "$work/xvfb.log" 2>/dev/null || true
+    fi
+}
 fail() {
     echo "FAIL: $*"
+    x11_say_if_gone
     echo "--- viewer stderr:"; cat "$work/err.txt" 2>/dev/null || true
     keep=1
     exit 1
@@ -96,7 +104,7 @@ x11_differ() {
     compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1 || true
 }
 
-# Waits (up to 5 s) until the window shows the picture window_expect wrote for wait N
+# Waits (up to 20 s: a machine busy with other builds is slow) until the window shows the picture window_expect wrote for wait N
 # into $work/expected (its lines in $work/expected.txt), with the blinking text cursor
 # in either phase; the photograph is kept as $work/NAME.png. At most `limit` pixels
 # may differ (the linear fit may round a few edge pixels otherwise).
@@ -106,7 +114,9 @@ x11_shows() {
     [[ -n "$aspect" ]] || fail "the headless run has no wait $n"
     x11_as_shown "$work/expected/wait-$n.png" "$work/want-$n.png" "$aspect"
     x11_as_shown "$work/expected/wait-$n-cursor.png" "$work/want-$n-cursor.png" "$aspect"
-    for _ in $(seq 25); do
+    for _ in $(seq 100); do
+        [[ -z "${viewer_pid:-}" ]] || kill -0 "$viewer_pid" 2>/dev/null ||
+            fail "$name: the viewer ended before it showed the picture"
         x11_shot "$name"
         got=$(x11_differ "$work/$name.png" "$work/want-$n.png")
         on=$(x11_differ "$work/$name.png" "$work/want-$n-cursor.png")

@@ -16,6 +16,7 @@ fail() { echo "$*"; exit 1; }
 cleanup() {
     [ -n "$XTERM" ] && kill "$XTERM" 2>/dev/null || true
     x11_stop
+    cp "$WORK/${SHOTS}"_*.png "$OUT/" 2>/dev/null || true
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -38,7 +39,9 @@ xterm_start() {
 }
 
 # The screenshot named $1.
-shot_file() { echo "$OUT/${SHOTS}_$1.png"; }
+# Made in the scratch folder, so that runs side by side never read each other's, and
+# copied to the build folder at the end.
+shot_file() { echo "$WORK/${SHOTS}_$1.png"; }
 shot() { xwd -root | convert xwd:- "png:$(shot_file "$1")"; }
 # Pixels of screenshot $1 within 2% of the colour $2.
 count() { convert "$(shot_file "$1")" -fuzz 2% -fill black +opaque "$2" \

@@ -111,6 +111,29 @@ int PiecesOf(const tools::SampleDrawing& s, std::uint8_t colour) {
 // Each curve drawn without a break: as many pieces as it has branches on screen (the
 // folium's arms and loop all meet at the origin). Checked where the curve has a colour
 // of its own, apart from the axes (the bottom of the vertical one) and the caption.
+// Shown again, a drawing's caption is known as text at its place, and nothing of the
+// curves and axes is taken for text.
+TEST(Samples, TheCaptionIsReadBackAsTextAndNothingElseIs) {
+    tools::DrawingRenderer renderer;
+    for (const auto& s : Samples()) {
+        SCOPED_TRACE(s.name);
+        std::string why;
+        const pc::Screen* shown = renderer.Show(s.image, s.driver, s.mode, why);
+        ASSERT_TRUE(shown) << why;
+        ASSERT_EQ(shown->graphicsText.size(), 1u);
+        const pc::GraphicsText& t = shown->graphicsText[0];
+        EXPECT_EQ(std::string(t.bytes.begin(), t.bytes.end()), s.caption);
+        EXPECT_EQ((std::vector<int>{t.x, t.y, t.width, t.height}),
+                  (std::vector<int>{2, 2, 8 * static_cast<int>(s.caption.size()), 8}));
+        std::set<int> lit; // the colours in the caption's box, its dark background aside
+        for (int y = t.y; y < t.y + t.height; ++y)
+            for (int x = t.x; x < t.x + t.width; ++x)
+                if (const int c = s.screen[static_cast<std::size_t>(y * s.width + x)])
+                    lit.insert(c);
+        EXPECT_EQ(lit, std::set<int>{t.colour});
+    }
+}
+
 TEST(Samples, EveryCurveIsDrawnWithoutABreak) {
     const std::map<std::string, int> branches = {
         {"ELLISSE", 1}, {"IPERBOLE", 2}, {"PARABOLA", 1}, {"FOLIUM", 1},  {"CISSOIDE", 1},

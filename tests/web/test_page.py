@@ -174,20 +174,26 @@ class PageCase(unittest.TestCase):
     def assertSharpAndFourByThree(self, label):
         """The canvas is 4:3, fills the room it has one way without leaving it, and
         holds only the picture's own colours: whole pixels, no smoothing."""
-        self.browser.wait_for("""(() => { const c = document.getElementById('screen'),
-            s = document.getElementById('stage');
-            return c.width <= s.clientWidth * devicePixelRatio &&
-                   c.height <= s.clientHeight * devicePixelRatio; })()""",
-                              what="%s: the canvas to fit the room it has" % label, timeout=5)
-        box = self.browser.eval("""(() => { const c = document.getElementById('screen'),
-            s = document.getElementById('stage'), r = c.getBoundingClientRect();
+        # The room: the stage inside its padding (which keeps the focus ring in view).
+        room = """const s = document.getElementById('stage'), st = getComputedStyle(s),
+            sw = s.clientWidth - parseFloat(st.paddingLeft) - parseFloat(st.paddingRight),
+            sh = s.clientHeight - parseFloat(st.paddingTop) - parseFloat(st.paddingBottom);"""
+        self.browser.wait_for("""(() => { const c = document.getElementById('screen'); %s
+            return c.width <= sw * devicePixelRatio && c.height <= sh * devicePixelRatio; })()"""
+                              % room, what="%s: the canvas to fit the room it has" % label,
+                              timeout=5)
+        box = self.browser.eval("""(() => { const c = document.getElementById('screen'); %s
+            const r = c.getBoundingClientRect();
             return {x: r.x, y: r.y, w: r.width, h: r.height, cw: c.width, ch: c.height,
-                    sw: s.clientWidth, sh: s.clientHeight, dpr: devicePixelRatio}; })()""")
+                    sw: sw, sh: sh, dpr: devicePixelRatio}; })()""" % room)
         self.assertLessEqual(abs(box["cw"] * 3 - box["ch"] * 4), 4, "%s: canvas %s" % (label, box))
         self.assertTrue(box["cw"] >= box["sw"] * box["dpr"] - 1 or
                         box["ch"] >= box["sh"] * box["dpr"] - 1, "%s: canvas %s" % (label, box))
+        # A pixel in from each side: a box at a fractional place takes in the page
+        # beside it on its edges.
         shot = self.browser.call("Page.captureScreenshot", format="png", clip={
-            "x": box["x"], "y": box["y"], "width": box["w"], "height": box["h"], "scale": 1})
+            "x": box["x"] + 1, "y": box["y"] + 1, "width": box["w"] - 2, "height": box["h"] - 2,
+            "scale": 1})
         path = os.path.join(self.tmp.name, "canvas.png")
         with open(path, "wb") as f:
             f.write(base64.b64decode(shot["data"]))
@@ -409,6 +415,32 @@ class PageTest(PageCase):
         self.assertEqual(on.getpixel((16 * 3 + 1, 12 * 3 + 1)), (255, 255, 255),
                          "the fixture's white block")
 
+    def test_names_the_drive_cannot_hold_are_left_out_and_said(self):
+        # The drive's folder reading returns names of up to 255 bytes of UTF-8: one of
+        # exactly that is listed (under its alias); a longer one, or one with a NUL,
+        # would be on the drive and never seen.
+        fits = "\u3042" * 83 + "AB.C92"  # 83 x 3 + 6 = 255 bytes
+        names = ["PROVA.C92", fits, "\u3042" * 84 + ".C92", "A\0B.C92"]
+        self.assertEqual([len(n.encode()) for n in names[1:3]], [255, 256])
+        before = self.browser.eval("curveview.stats.sleeps")
+        self.browser.eval("""(() => {
+            const bytes = Uint8Array.from(atob('%s'), c => c.charCodeAt(0));
+            const dt = new DataTransfer();
+            for (const name of %s) dt.items.add(new File([bytes], name));
+            document.getElementById('stage').dispatchEvent(
+                new DragEvent('drop', {dataTransfer: dt, bubbles: true, cancelable: true}));
+            return true; })()""" % (base64.b64encode(fixture_drawing()).decode(), json.dumps(names)))
+        self.page.settle(before)
+        self.assertEqual(self.drive(), sorted(names[:2]))
+        self.assertIn("2 file(s) of a name over 255 bytes, or holding a NUL, were left out.",
+                      self.browser.eval("document.getElementById('status').textContent"))
+        # Both that stay are listed among the conics.
+        for step in ["enter", "up", "left", "enter"]:
+            self.page.settle(self.page.step(step))
+        listing = self.page.text().split("Ecco le coniche")[1].split()
+        self.assertIn("PROVA.C92", listing)
+        self.assertEqual(len([n for n in listing if n.endswith(".C92")]), 2, listing)
+
     def test_the_end_keeps_the_last_screen_and_offers_a_new_run(self):
         cases = [
             # name, steps, what the page says at the end, what the last screen shows
@@ -563,6 +595,48 @@ class OneFileTest(PageCase):
         self.url = "file://" + urllib.request.pathname2url(os.path.join(alone, "curveview.html"))
         self.page.load(self.url)
 
+    def test_a_damaged_copy_says_so_and_to_fetch_it_again(self):
+        with open(os.path.join(ARGS.page, "curveview.html"), encoding="utf-8") as f:
+            good = f.read()
+        main = good.index('<script id="cv-main"')
+        boot = good.rindex("<script>")
+        wasm = good.index('<script id="cv-wasm"')
+
+        def changed(at):
+            """One character changed at `at`, for another of the same kind."""
+            return good[:at] + ("B" if good[at] != "B" else "C") + good[at + 1:]
+
+        cases = [
+            # name, the damaged page, the reason given (none where no script runs)
+            ("its script changed", changed(good.index("CurveviewPage", main) + 1),
+             "its script is not the one it was built with"),
+            ("its start changed", changed(good.index("unpack", boot) + 1), "changed or cut short"),
+            ("its module changed", changed(good.index(">", wasm) + 5000),
+             "its packed module is corrupt"),
+            ("cut short", good[: len(good) // 2], "changed or cut short"),
+        ]
+        folder = tempfile.mkdtemp(dir=self.tmp.name)
+        for name, html, why in cases:
+            with self.subTest(name):
+                path = os.path.join(folder, "curveview.html")
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(html)
+                self.browser.call("Page.navigate",
+                                  url="file://" + urllib.request.pathname2url(path))
+                # In place of "Loading...", which the status line no longer shows.
+                text = self.browser.wait_for("""(() => {
+                    const n = document.getElementById('cv-damaged'),
+                          s = document.getElementById('status');
+                    return n && getComputedStyle(n).visibility === 'visible' &&
+                        (getComputedStyle(s).visibility === 'hidden' || !s.textContent) &&
+                        n.textContent; })()""", timeout=20,
+                                             what="%s: the page to say it is damaged" % name)
+                self.assertIn("This page is damaged", text)
+                self.assertIn(why, text)
+                self.assertIn("etch curveview.html again", text)
+                self.assertFalse(self.browser.eval("!!(window.curveview)"), name)
+        self.browser.requests.clear()
+
     def test_runs_from_disk_with_no_server(self):
         self.assertNotIn("serve", self.browser.eval("document.getElementById('status').textContent"))
         # To a drawing, every screen as the headless host shows it.
@@ -571,6 +645,11 @@ class OneFileTest(PageCase):
         on, _ = self.page.pictures()
         self.assertEqual(on.size, (640, 480), "VGA's high mode, the drawing's")
         self.assertEqual(self.browser.requests, [self.url])
+        # The notice of a damaged page stays back for good, the status line in view.
+        self.assertEqual(self.browser.eval("""[document.getElementById('cv-damaged'),
+            document.getElementById('status')].map(e => { const st = getComputedStyle(e);
+                return st.visibility + ' ' + st.animationName; })"""),
+            ["hidden none", "visible none"])
 
 
 def main():
@@ -579,13 +658,21 @@ def main():
     parser.add_argument("--page", required=True)
     parser.add_argument("--bin", required=True)
     parser.add_argument("--shots")
+    parser.add_argument("--axe", help="axe-core's axe.min.js, for the accessibility tests")
     parser.add_argument("tests", nargs="*")
     ARGS = parser.parse_args()
     ARGS.bin = os.path.abspath(ARGS.bin)
     ARGS.page = os.path.abspath(ARGS.page)
+    # The tests of the other files import this one by its name: this module, not a
+    # second copy without ARGS.
+    sys.modules.setdefault("test_page", sys.modules[__name__])
+    import test_access  # noqa: E402
+
     loader = unittest.TestLoader()
-    cases = [PageTest, PhoneTest, OneFileTest]
-    suite = (loader.loadTestsFromNames(["__main__." + t for t in ARGS.tests]) if ARGS.tests
+    cases = [PageTest, PhoneTest, OneFileTest, test_access.AccessTest, test_access.LandscapeTest]
+    # A name is this file's (PhoneTest.test_x) or another's (test_access.AccessTest).
+    names = [t if t.startswith("test_access.") else "__main__." + t for t in ARGS.tests]
+    suite = (loader.loadTestsFromNames(names) if ARGS.tests
              else unittest.TestSuite(loader.loadTestsFromTestCase(c) for c in cases))
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     failed = len(result.failures) + len(result.errors)

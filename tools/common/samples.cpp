@@ -254,6 +254,7 @@ std::vector<SampleDrawing> MakeSamples() {
                       std::to_string(s.mode);
         sample.driver = s.driver;
         sample.mode = s.mode;
+        sample.caption = curve->caption;
         sample.width = w;
         sample.height = h;
         sample.image =

@@ -16,6 +16,7 @@ struct SampleDrawing {
     int width = 0;                   // the captured rectangle, from the top-left
     int height = 0;
     std::vector<std::uint8_t> screen; // its colour numbers as they stood on the screen
+    std::string caption;              // the line written on its top, in the 8 x 8 font
 };
 
 // Plots every sample, each on a machine of its own.

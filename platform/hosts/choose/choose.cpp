@@ -1,6 +1,6 @@
 #include "platform/hosts/choose/choose.h"
 
-#include "platform/hosts/shared/display.h"
+#include "platform/hosts/shared/display_environment.h"
 #include "platform/hosts/terminal/terminal.h"
 #include "platform/hosts/window/module.h"
 
@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace hosts {
 namespace {
@@ -31,29 +33,56 @@ std::string ModulePath(std::string& why) {
     return exe.substr(0, exe.rfind('/') + 1) + CURVEVIEW_WINDOW_MODULE;
 }
 
-// Whether anything listens on a local display's socket: a connection made and closed,
-// no word of any protocol.
-bool Listening(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, path.data(), path.size());
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() +
-                                               (path[0] == '\0' ? 0 : 1));
-    const bool listening = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
-    close(fd);
-    return listening;
-}
+// A connection to a local display's socket, made to see whether anything listens
+// there, and held, with no word of any protocol, until the window's own connection is
+// made: an X server whose last client leaves resets itself (its keymaps compiled
+// again), and a probe closed first, on a server with no other client, would be that
+// last client.
+class Probe {
+  public:
+    Probe() = default;
+    explicit Probe(const std::string& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.empty() || path.size() >= sizeof address.sun_path) return;
+        std::memcpy(address.sun_path, path.data(), path.size());
+        fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd_ < 0) return;
+        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) +
+                                                   path.size() + (path[0] == '\0' ? 0 : 1));
+        if (connect(fd_, reinterpret_cast<const sockaddr*>(&address), length) != 0) Close();
+    }
+    ~Probe() { Close(); }
+    Probe(Probe&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Probe& operator=(Probe&& other) noexcept {
+        if (this != &other) {
+            Close();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    bool Listening() const { return fd_ >= 0; }
+
+  private:
+    void Close() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+    int fd_ = -1;
+};
 
 // A display worth loading SDL for: a driver the user named, a remote display (SDL
-// tries it), or a local one with a server on its socket.
-bool Reachable(const DisplayEnvironment& env, std::string& why) {
+// tries it), or a local one with a server on its socket, whose probe is kept in `held`.
+bool Reachable(const DisplayEnvironment& env, Probe& held, std::string& why) {
     const DisplaySockets sockets = LocalSockets(env);
     if ((env.videoDriver && *env.videoDriver) || sockets.remote) return true;
-    for (const std::string& path : sockets.paths)
-        if (Listening(path)) return true;
+    for (const std::string& path : sockets.paths) {
+        Probe probe(path);
+        if (probe.Listening()) {
+            held = std::move(probe);
+            return true;
+        }
+    }
     why = "nothing listens on the display in DISPLAY or WAYLAND_DISPLAY";
     return false;
 }
@@ -85,13 +114,18 @@ std::unique_ptr<pc::Host> OpenWindow(const std::string& folder, std::string& why
 ChosenHost ChooseHost(HostWanted wanted, const std::string& folder, std::string& why) {
     const DisplayEnvironment env = DisplayEnvironment::Current();
     std::string windowWhy = NoDisplay(env);
+    Probe probe; // closed once the window has its own connection, or has none
     if (wanted == HostWanted::Window ||
-        (wanted == HostWanted::Any && DisplayNamed(env) && Reachable(env, windowWhy))) {
+        (wanted == HostWanted::Any && DisplayNamed(env) && Reachable(env, probe, windowWhy))) {
         if (auto host = OpenWindow(folder, windowWhy)) return {std::move(host), "window"};
         if (wanted == HostWanted::Window) {
             why = windowWhy;
             return {};
         }
+        // A local display that leads nowhere gives the terminal without a word; a
+        // forwarded one (ssh -X) was asked for on purpose: the user is told why not.
+        if (LocalSockets(env).remote)
+            std::fprintf(stderr, "curveview: %s; the terminal is used instead\n", windowWhy.c_str());
     }
     try {
         return {std::make_unique<TerminalHost>(), "terminal"};

@@ -14,6 +14,8 @@ struct Chafa {
     decltype(&chafa_symbol_map_new) symbol_map_new;
     decltype(&chafa_symbol_map_add_by_tags) symbol_map_add_by_tags;
     decltype(&chafa_symbol_map_remove_by_tags) symbol_map_remove_by_tags;
+    decltype(&chafa_symbol_map_add_by_range) symbol_map_add_by_range;
+    decltype(&chafa_set_n_threads) set_n_threads;
     decltype(&chafa_symbol_map_unref) symbol_map_unref;
     decltype(&chafa_canvas_config_new) canvas_config_new;
     decltype(&chafa_canvas_config_set_geometry) canvas_config_set_geometry;
@@ -30,5 +32,7 @@ struct Chafa {
 // The library's functions, loaded on the first call; null when it cannot be loaded
 // (then there is no symbol art and no lookup in its database).
 const Chafa* LoadChafa();
+// Why LoadChafa gave null (the loader's word), or "".
+const char* ChafaLoadError();
 
 } // namespace hosts

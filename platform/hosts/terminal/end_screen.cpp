@@ -1,5 +1,6 @@
 #include "platform/hosts/terminal/end_screen.h"
 
+#include "platform/base/escaped.h"
 #include "platform/hosts/terminal/output.h"
 #include "platform/machine/cp437.h"
 
@@ -54,6 +55,12 @@ std::string LeftScreen(const pc::Screen& s, TextColours colours) {
         out += sgr0 + "\n";
     }
     return out + sgr0;
+}
+
+std::string UnknownTypeNote(std::string_view program, std::string_view term,
+                            std::string_view used) {
+    return std::string(program) + ": the terminal type \"" + pc::Escaped(term) +
+           "\" is not known here; it was taken for \"" + std::string(used) + "\"\n";
 }
 
 } // namespace hosts

@@ -5,6 +5,7 @@
 #include "platform/machine/screen.h"
 
 #include <string>
+#include <string_view>
 
 namespace hosts {
 
@@ -14,5 +15,8 @@ namespace hosts {
 // rows at the bottom left out. Made with the terminal's strings, so while its
 // description is loaded.
 std::string LeftScreen(const pc::Screen& s, TextColours colours);
+
+// The line said at the end when TERM had no description and `used`'s was taken.
+std::string UnknownTypeNote(std::string_view program, std::string_view term, std::string_view used);
 
 } // namespace hosts

@@ -45,7 +45,14 @@ void GraphicsScreen::Draw(const pc::Screen& s, ImageProtocol protocol,
     Placement where = PlacePicture(protocol_, COLS, LINES, cellWidth, cellHeight);
     erase();
     if (protocol_ == ImageProtocol::Symbols) {
-        if (!symbols_.Draw(s, where, text)) mvaddstr(0, 0, kNotice);
+        // The words written on the screen stay words, over the art or below the notice.
+        if (symbols_.Draw(s, where, text)) {
+            text.DrawWords(s, 0, where.cols, where.rows, COLS);
+        } else {
+            if (!symbols_.Failure().empty()) noticeWhy_ = symbols_.Failure();
+            mvaddstr(0, 0, kNotice);
+            text.DrawWords(s, 1, where.cols, std::min(where.rows, LINES - 1), COLS);
+        }
         return;
     }
     // Never larger than the terminal draws (its sixel limit) or than can be made.

@@ -32,6 +32,9 @@ class GraphicsScreen {
     // picture, which a clear leaves, is deleted; nothing is shown any more.
     void Forget();
     bool SymbolArtDrawn() const { return symbols_.Drawn(); }
+    void ConsoleFontsOnly(bool on) { symbols_.ConsoleFontsOnly(on); }
+    // Why a drawing was shown as the notice where symbol art was wanted, or "".
+    const std::string& NoticeWhy() const { return noticeWhy_; }
 
     // Inside tmux, each picture goes as ChooseInTmux says, tmux asked again each time
     // (the pane may have moved, terminals may have come or gone): sixel to tmux, sixel
@@ -50,6 +53,7 @@ class GraphicsScreen {
     bool imageShown_ = false;
     std::string pending_; // written after ncurses' refresh, so that it stays
     SymbolArt symbols_;
+    std::string noticeWhy_;
     bool inTmux_ = false, tmuxSixel_ = false, outerSixel_ = false;
     bool throughTmux_ = false; // this picture goes to the terminal outside tmux
     std::optional<NoPictures> tmuxWhy_;

@@ -31,12 +31,17 @@ std::string ResourceShortage() {
 
 } // namespace
 
-void TerminalModes::CheckType() {
+std::string TerminalModes::FallbackFor(std::string_view term) {
+    return term.substr(0, 6) == "xterm-" ? "xterm-256color" : "ansi";
+}
+
+std::string TerminalModes::CheckType() {
     const char* env = std::getenv("TERM");
     const std::string term = env ? env : "";
     if (term.empty()) throw std::runtime_error("terminal: the terminal type is not set (TERM)");
     // As the messages show it: TERM is the environment's, and may hold control codes.
-    const std::string shown = pc::Escaped(term);
+    std::string shown = pc::Escaped(term);
+    std::string used;
     int err = 0;
     if (setupterm(term.c_str(), STDOUT_FILENO, &err) != OK) {
         if (const std::string why = ResourceShortage(); !why.empty()) {
@@ -45,7 +50,12 @@ void TerminalModes::CheckType() {
         }
         if (err == -1)
             throw std::runtime_error("terminal: no terminal descriptions (terminfo) found");
-        throw std::runtime_error("terminal: the terminal type \"" + shown + "\" is unknown");
+        // Not described here: what the name suggests, as `less` goes on with a warning.
+        used = FallbackFor(term);
+        if (setupterm(used.c_str(), STDOUT_FILENO, &err) != OK)
+            throw std::runtime_error("terminal: the terminal type \"" + shown +
+                                     "\" is unknown, and so is \"" + used + "\"");
+        shown = used;
     }
     const bool cup = !Cap("cup").empty(), clear = !Cap("clear").empty();
     del_curterm(cur_term);
@@ -54,9 +64,10 @@ void TerminalModes::CheckType() {
                                  (!cup ? "move the cursor" : "") + (!cup && !clear ? " or " : "") +
                                  (!clear ? "clear the screen" : ""));
     }
+    return used;
 }
 
-void TerminalModes::Take(SignalWatch& signals) {
+void TerminalModes::Take(SignalWatch& signals, const std::string& type) {
     signals.SaveShellModes();
     utf8_.emplace();
     // The terminal's own size wins over LINES and COLUMNS, which a shell may have
@@ -67,7 +78,7 @@ void TerminalModes::Take(SignalWatch& signals) {
         use_env(FALSE);
         use_tioctl(TRUE);
     }
-    screen_ = newterm(nullptr, stdout, stdin);
+    screen_ = newterm(type.empty() ? nullptr : type.c_str(), stdout, stdin);
     if (screen_ == nullptr) {
         const std::string why = ResourceShortage();
         signals.ForgetShellModes();

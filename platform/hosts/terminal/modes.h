@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct screen; // ncurses' SCREEN
 
@@ -16,15 +17,21 @@ namespace hosts {
 class TerminalModes {
   public:
     // Refuses, touching nothing, a terminal type the host cannot draw on: throws
-    // std::runtime_error when TERM is unset or unknown, its description cannot be read
-    // or it cannot move the cursor or clear the screen.
-    static void CheckType();
+    // std::runtime_error when TERM is unset, no description can be read or the type
+    // cannot move the cursor or clear the screen. A type with no description here is
+    // taken for the one its name suggests (an `xterm-*` for xterm-256color, any other
+    // for plain ANSI), as remote logins from newer terminals need: returns the type
+    // used then, or "" when TERM's own is.
+    static std::string CheckType();
+    // The type used for an unknown TERM.
+    static std::string FallbackFor(std::string_view term);
 
     // Starts ncurses on standard input and output with the keys raw, and reads the
     // terminal's strings. The shell's modes go to `signals` first, for a fault to set
     // back. Throws std::runtime_error, with the terminal as it was, when ncurses
     // cannot start.
-    void Take(SignalWatch& signals);
+    // `type`: the terminal type to use, "" for TERM's.
+    void Take(SignalWatch& signals, const std::string& type = "");
     // The keypad and cursor as the user had them, ncurses' modes ended: the terminal
     // is the shell's until TakeAgain.
     void GiveBack();

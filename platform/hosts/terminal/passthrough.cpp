@@ -11,6 +11,7 @@
 #include <charconv>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace hosts {
@@ -194,8 +195,20 @@ std::string SymbolArtNote(std::string_view program, NoPictures why) {
                 "and not every terminal showing the session has them. In one that has "
                 "(xterm\001-ti\001vt340, foot, mlterm) they show.";
         break;
+    case NoPictures::AnswerLate:
+        text = "the first drawings were shown as symbol art: the terminal's answer to what "
+               "it can show came late, after the 250 ms the start waits for it (a slow "
+               "link?). The drawings after it were pictures.";
+        break;
     }
     return Wrap(std::string(program) + ": ", text, 80);
+}
+
+std::string NoticeNote(std::string_view program, std::string_view notice, std::string_view why) {
+    return Wrap(std::string(program) + ": ",
+                "a drawing was shown as \"" + std::string(notice) +
+                    "\" with its words only, not as symbol art: " + std::string(why) + ".",
+                80);
 }
 
 std::string WrapForTmux(std::string_view sequence) {
@@ -271,13 +284,26 @@ std::optional<TmuxPane> AskTmux() {
     }
     close(out[0]);
     int status = 0;
-    if (!ended) {
+    // Its output closed, tmux ends at once; one that stays is not waited for past the
+    // deadline either, and is ended.
+    bool exited = false;
+    while (ended && !exited) {
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) {
+            exited = true;
+        } else if (r < 0 && errno != EINTR) {
+            break;
+        } else if (std::chrono::steady_clock::now() >= deadline) {
+            break;
+        } else if (r == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    if (!exited) {
         kill(pid, SIGKILL);
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         return std::nullopt;
-    }
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
     return ParseTmuxPane(answer);

@@ -54,9 +54,12 @@ enum class NoPictures {
     Screen,           // GNU screen: no place for a picture can be known
     TmuxNoClient,     // tmux draws sixel itself, but no terminal shows the session
     TmuxClientNoSixel, // tmux draws sixel itself, but a terminal showing it has none
+    AnswerLate,        // the terminal's answer came after the first drawings
 };
 // The note, "PROGRAM: ..." in lines of at most 80 columns.
 std::string SymbolArtNote(std::string_view program, NoPictures why);
+// The note when a drawing was shown as the notice for want of symbol art, and why.
+std::string NoticeNote(std::string_view program, std::string_view notice, std::string_view why);
 
 // How a drawing is shown inside tmux, asked again for each picture: terminals come
 // and go, and panes move.

@@ -57,7 +57,11 @@ short SymbolArt::Pair(int fg, int bg) {
 
 bool SymbolArt::Draw(const pc::Screen& s, const Placement& where, TextScreen& text) {
     const Chafa* chafa = LoadChafa();
-    if (chafa == nullptr || where.cols <= 0 || where.rows <= 0) return false;
+    if (chafa == nullptr) {
+        failure_ = std::string("libchafa, which draws it, cannot be loaded: ") + ChafaLoadError();
+        return false;
+    }
+    if (where.cols <= 0 || where.rows <= 0) return false;
     // Chafa works on 8 x 8 pixels a cell. Left to shrink the 640-pixel screen itself it
     // averages a one-pixel curve with the black around it, and the curve comes out in
     // a dark shade of its colour; shrunk here, every curve pixel keeps its palette colour.
@@ -85,11 +89,19 @@ bool SymbolArt::Draw(const pc::Screen& s, const Placement& where, TextScreen& te
                            : colours != TextColours::None ? CHAFA_CANVAS_MODE_INDEXED_16
                                                           : CHAFA_CANVAS_MODE_FGBG;
     ChafaSymbolMap* map = chafa->symbol_map_new();
-    // One cell per symbol: wide ones would break the cell-by-cell drawing.
-    chafa->symbol_map_add_by_tags(map, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
-                                                                   CHAFA_SYMBOL_TAG_BORDER |
-                                                                   CHAFA_SYMBOL_TAG_SPACE));
-    chafa->symbol_map_remove_by_tags(map, CHAFA_SYMBOL_TAG_WIDE);
+    if (consoleFonts_) {
+        // Lat15, Uni2 and Terminus have U+2500 to U+257F and the full block, and of the
+        // other block elements only the shades.
+        chafa->symbol_map_add_by_tags(map, CHAFA_SYMBOL_TAG_SPACE);
+        chafa->symbol_map_add_by_range(map, 0x2500, 0x257F);
+        chafa->symbol_map_add_by_range(map, 0x2588, 0x2588);
+    } else {
+        // One cell per symbol: wide ones would break the cell-by-cell drawing.
+        chafa->symbol_map_add_by_tags(map, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
+                                                                        CHAFA_SYMBOL_TAG_BORDER |
+                                                                        CHAFA_SYMBOL_TAG_SPACE));
+        chafa->symbol_map_remove_by_tags(map, CHAFA_SYMBOL_TAG_WIDE);
+    }
     ChafaCanvasConfig* config = chafa->canvas_config_new();
     chafa->canvas_config_set_geometry(config, where.cols, where.rows);
     chafa->canvas_config_set_canvas_mode(config, mode);
@@ -97,7 +109,10 @@ bool SymbolArt::Draw(const pc::Screen& s, const Placement& where, TextScreen& te
     ChafaCanvas* canvas = chafa->canvas_new(config);
     chafa->canvas_config_unref(config);
     chafa->symbol_map_unref(map);
-    if (canvas == nullptr) return false;
+    if (canvas == nullptr) {
+        failure_ = "libchafa could not make its canvas (out of memory?)";
+        return false;
+    }
     chafa->canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), small.width,
                                  small.height, small.width * 4);
     for (int y = 0; y < where.rows; ++y) {
@@ -129,6 +144,10 @@ bool SymbolArt::Draw(const pc::Screen& s, const Placement& where, TextScreen& te
     chafa->canvas_unref(canvas);
     drawn_ = true;
     return true;
+}
+
+bool IsLinuxConsole(std::string_view term) {
+    return term == "linux" || term.substr(0, 6) == "linux-";
 }
 
 } // namespace hosts

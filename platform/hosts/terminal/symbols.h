@@ -5,6 +5,8 @@
 #include "platform/hosts/terminal/text.h"
 #include "platform/machine/screen.h"
 
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace hosts {
@@ -19,10 +21,15 @@ pc::Rgb ChafaAnsiColour(int ansi);
 class SymbolArt {
   public:
     // Draws the screen over `where`'s cells, in the colours the terminal has (the
-    // text's pairs with 8 or 16). False when libchafa cannot be had.
+    // text's pairs with 8 or 16). False when libchafa cannot be had or draw, and
+    // Failure() says why.
     bool Draw(const pc::Screen& s, const Placement& where, TextScreen& text);
+    const std::string& Failure() const { return failure_; }
     // Whether any was drawn this run.
     bool Drawn() const { return drawn_; }
+    // The Linux console: only the symbols every console font of Debian has (the box
+    // drawings and the full block; none of the eighth blocks or quadrants).
+    void ConsoleFontsOnly(bool on) { consoleFonts_ = on; }
 
   private:
     short Pair(int fg, int bg);
@@ -30,6 +37,11 @@ class SymbolArt {
     std::unordered_map<int, short> pairs_; // 256-colour fg * 256 + bg -> pair
     int nextPair_ = 0;
     bool drawn_ = false;
+    bool consoleFonts_ = false;
+    std::string failure_;
 };
+
+// Whether a terminal type is the Linux console's.
+bool IsLinuxConsole(std::string_view term);
 
 } // namespace hosts

@@ -22,6 +22,17 @@ namespace {
 // One terminal host at a time: ncurses, the signals and the terminal are one each.
 bool g_hostActive = false;
 
+// The first written cell of the highlighted item (column, row), if a menu has one.
+std::optional<std::pair<int, int>> FocusCell(const pc::Screen& s) {
+    if (!s.focus || s.focus->row < 0 || s.focus->row >= pc::Screen::kTextRows) return std::nullopt;
+    const int from = std::clamp(s.focus->col, 0, pc::Screen::kTextCols - 1);
+    const int to = std::clamp(s.focus->col + s.focus->length, from + 1, pc::Screen::kTextCols);
+    int col = from;
+    while (col + 1 < to && s.Cell(col, s.focus->row).ch == ' ')
+        ++col;
+    return std::pair{col, s.focus->row};
+}
+
 } // namespace
 
 TerminalHost::TerminalHost() {
@@ -29,8 +40,9 @@ TerminalHost::TerminalHost() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         throw std::runtime_error("terminal: standard input and output are not a terminal");
     }
-    TerminalModes::CheckType();
+    typeUsed_ = TerminalModes::CheckType();
     env_ = CurrentEnvironment();
+    if (const char* term = std::getenv("TERM")) graphics_.ConsoleFontsOnly(IsLinuxConsole(term));
     // Started in the background: the terminal is the shell's until `fg`. Caught, the
     // first mode change would fail at once, for ever; and queries sent now would have
     // their answers typed into the shell. Until then nothing of ours is installed, so a
@@ -40,7 +52,7 @@ TerminalHost::TerminalHost() {
     // terminal changes, so that every end restores it.
     signals_.Install();
     try {
-        modes_.Take(signals_);
+        modes_.Take(signals_, typeUsed_);
     } catch (...) {
         signals_.Remove();
         throw;
@@ -106,9 +118,10 @@ void TerminalHost::Present(pc::Machine& m) {
         }
         shown_ = Shown::TooSmall;
     } else if (s.graphics) {
-        if (shown_ != Shown::Graphics || s.version != presented_.version) {
+        if (shown_ != Shown::Graphics || s.version != presented_.version || redraw_) {
             DecideProtocol(m.keyboard);
             graphics_.Draw(s, protocol_, Answers(), text_);
+            redraw_ = false;
         }
         shown_ = Shown::Graphics;
     } else {
@@ -121,6 +134,12 @@ void TerminalHost::Present(pc::Machine& m) {
         leaveok(stdscr, FALSE);
         move(std::clamp(s.cursorRow, 0, pc::Screen::kTextRows - 1),
              std::clamp(s.cursorCol, 0, pc::Screen::kTextCols - 1));
+    } else if (const std::optional<std::pair<int, int>> at = FocusCell(s);
+               at && shown_ == Shown::Text) {
+        // The PC's cursor hidden: ours, hidden too, stands on the menu's highlighted
+        // item, where a screen reader that follows the cursor reads.
+        leaveok(stdscr, FALSE);
+        move(at->second, at->first);
     } else {
         leaveok(stdscr, TRUE);
     }
@@ -220,6 +239,7 @@ void TerminalHost::DecideProtocol(pc::Keyboard& keys) {
         if (rc <= 0 || !(p.revents & POLLIN)) break;
         if (!input_.Read(keys, TooSmall())) endCode_ = 128 + SIGHUP;
     }
+    answerAwaited_ = !query_.Done();
     protocol_ = ChooseProtocol(env_, Answers());
     // Inside tmux the multiplexer's own sixel is shown only on terminals that have it;
     // ChooseProtocol gives sixel there just when tmux said it has it.
@@ -231,6 +251,20 @@ void TerminalHost::DecideProtocol(pc::Keyboard& keys) {
                         : ImageProtocol::Sixel;
     }
     decided_ = true;
+}
+
+void TerminalHost::TakeLateAnswer(pc::Keyboard& keys) {
+    if (!answerAwaited_ || !query_.Done()) return;
+    // Late, and still the terminal's own word: the drawings from now on follow it.
+    const ImageProtocol before = protocol_;
+    decided_ = false;
+    DecideProtocol(keys);
+    answerAwaited_ = false;
+    if (protocol_ != before) {
+        answeredLate_ = protocol_ != ImageProtocol::Symbols;
+        redraw_ = shown_ == Shown::Graphics;
+        dirty_ = true;
+    }
 }
 
 ImageProtocol TerminalHost::Protocol(pc::Machine& m) {
@@ -260,6 +294,7 @@ void TerminalHost::WaitForKey(pc::Machine& m) {
             input_.Flush(m.keyboard, TooSmall());
         } else if (fds[0].revents & POLLIN) {
             if (!input_.Read(m.keyboard, TooSmall())) endCode_ = 128 + SIGHUP;
+            TakeLateAnswer(m.keyboard);
         } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             endCode_ = 128 + SIGHUP;
         }
@@ -275,6 +310,7 @@ void TerminalHost::Poll(pc::Machine& m) {
         if (poll(&p, 1, 0) > 0) {
             if (p.revents & POLLIN) {
                 if (!input_.Read(m.keyboard, TooSmall())) endCode_ = 128 + SIGHUP;
+                TakeLateAnswer(m.keyboard);
             } else if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
                 endCode_ = 128 + SIGHUP;
             }
@@ -293,9 +329,20 @@ void TerminalHost::Finish(pc::Machine& m, int, const char*) {
     std::fflush(stdout);
     if (graphics_.SymbolArtDrawn())
         std::fputs(SymbolArtNote(program_invocation_short_name, WhyNoPictures()).c_str(), stderr);
+    if (!graphics_.NoticeWhy().empty())
+        std::fputs(NoticeNote(program_invocation_short_name, kGraphicsNotice, graphics_.NoticeWhy())
+                       .c_str(),
+                   stderr);
+    if (!typeUsed_.empty()) {
+        const char* term = std::getenv("TERM");
+        std::fputs(
+            UnknownTypeNote(program_invocation_short_name, term ? term : "", typeUsed_).c_str(),
+            stderr);
+    }
 }
 
 NoPictures TerminalHost::WhyNoPictures() const {
+    if (answeredLate_) return NoPictures::AnswerLate;
     if (const std::optional<NoPictures> why = graphics_.TmuxSymbolArtWhy()) return *why;
     const char* term = std::getenv("TERM");
     if (std::getenv("TMUX") != nullptr || (term && std::strncmp(term, "tmux", 4) == 0))

@@ -26,8 +26,9 @@ class TerminalHost : public pc::Host {
     // Takes over the terminal (alternate screen, raw keys, application keypad, the PC's
     // underline cursor) and sends its queries, without waiting for the answers. Throws
     // std::runtime_error, with the terminal untouched, when standard input or output is
-    // not a terminal, the terminal type is unknown or cannot move the cursor or clear
-    // the screen, its description cannot be read, or another terminal host is active.
+    // not a terminal, the terminal type cannot move the cursor or clear the screen, no
+    // description can be read, or another terminal host is active. An unknown type is
+    // taken for the one its name suggests, said in a line at the end.
     TerminalHost();
     // Gives the terminal back if Finish did not (an exception went past the entry).
     ~TerminalHost() override;
@@ -67,6 +68,7 @@ class TerminalHost : public pc::Host {
     bool ShowCursor(bool on);
     bool TooSmall() const;
     void DecideProtocol(pc::Keyboard& keys);
+    void TakeLateAnswer(pc::Keyboard& keys);
     void TakeAnswer(std::string_view answer);
     void HandleSignals(pc::Machine& m);
     void Stop(int sig);
@@ -93,9 +95,15 @@ class TerminalHost : public pc::Host {
     int cursorShown_ = -1; // as last set: 0 hidden, 1 shown, -1 not known
 
     Environment env_;
+    std::string typeUsed_; // the terminal type taken for an unknown TERM, or ""
     TerminalQuery query_;
     std::chrono::steady_clock::time_point queriedAt_;
     bool decided_ = false;
+    // Decided before the terminal had answered: its answer, when it comes, decides
+    // again (a slow link), and the drawing on the screen is drawn again in it.
+    bool answerAwaited_ = false;
+    bool answeredLate_ = false; // and the late answer gave pictures
+    bool redraw_ = false;
     ImageProtocol protocol_ = ImageProtocol::Symbols;
     // Inside tmux: what it said of our pane at the start, and what the terminal outside
     // said of sixel through it.

@@ -1,5 +1,7 @@
 #include "platform/hosts/terminal/text.h"
 
+#include "platform/hosts/shared/graphics_words.h"
+#include "platform/hosts/terminal/symbols.h"
 #include "platform/machine/cp437.h"
 
 #include <algorithm>
@@ -39,6 +41,37 @@ void TextScreen::DrawCell(int col, int row, pc::TextCell cell, const pc::Screen&
     cchar_t cc{};
     setcchar(&cc, text, attrs, pair, nullptr);
     mvadd_wch(row, col, &cc);
+}
+
+void TextScreen::DrawWords(const pc::Screen& s, int top, int cols, int rows, int lineCols) {
+    const std::vector<PlacedWords> words = LayOutGraphicsText(s, cols, rows, lineCols);
+    const short blankPair = colours_ == TextColours::None ? 0 : Pair(7, 0);
+    const auto blank = [&](int row, int col) {
+        if (col < lineCols)
+            mvaddch(top + row, col, static_cast<chtype>(' ') | COLOR_PAIR(blankPair));
+    };
+    for (const PlacedWords& w : words) {
+        for (int row = w.boxRow0; row <= w.boxRow1; ++row)
+            for (int col = w.boxCol0; col <= w.boxCol1; ++col)
+                blank(row, col);
+        // A blank after the words, so that they never run into the art.
+        blank(w.row, w.col + static_cast<int>(w.bytes.size()));
+    }
+    for (const PlacedWords& w : words) {
+        const int fg = NearestPcColour(s.palette[w.colour & 15]);
+        // On black, as a text cell of that colour: readable over any art.
+        const CellLook look = LookOf(static_cast<std::uint8_t>(fg == 0 ? 7 : fg), false,
+                                     pc::Monitor::Colour, colours_);
+        const attr_t attrs = look.bold ? A_BOLD : A_NORMAL;
+        const short pair = colours_ == TextColours::None ? 0 : Pair(look.fg, look.bg);
+        for (std::size_t i = 0; i < w.bytes.size(); ++i) {
+            const char32_t glyph = pc::Cp437ToUnicode(w.bytes[i]);
+            wchar_t text[2] = {static_cast<wchar_t>(glyph == 0 ? U' ' : glyph), 0};
+            cchar_t cc{};
+            setcchar(&cc, text, attrs, pair, nullptr);
+            mvadd_wch(top + w.row, w.col + static_cast<int>(i), &cc);
+        }
+    }
 }
 
 void TextScreen::Draw(const pc::Screen& s, bool fresh) {

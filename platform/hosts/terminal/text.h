@@ -18,6 +18,11 @@ class TextScreen {
     // (a picture, a notice), so all of them, on a cleared screen.
     void Draw(const pc::Screen& s, bool fresh);
 
+    // The words the graphics library wrote on a graphics screen, as text over the
+    // `cols` x `rows` cells from (`top`, 0) that show the screen, each in the PC colour
+    // nearest its own on black. `lineCols`: how far a line may run.
+    void DrawWords(const pc::Screen& s, int top, int cols, int rows, int lineCols);
+
     // The colour pair of a PC foreground and background (0 to 15 each, or 0 to 7 with
     // eight colours), made on first use. Pair 0, the terminal's own colours, is never
     // used: a light theme or a grey background would show through.

@@ -2,6 +2,7 @@
 
 #include "platform/hosts/shared/screen_text.h"
 #include "platform/hosts/web/browser_keys.h"
+#include "platform/hosts/web/reading.h"
 #include "platform/machine/program_end.h"
 #include "platform/render/render.h"
 
@@ -9,7 +10,7 @@
 
 #include <stdexcept>
 
-// The page's side of the hand-off, in web/page.js (Module.cvPage).
+// The page's side of the hand-off, in web/page/ (Module.cvPage, set by main.js).
 // clang-format off
 EM_JS(void, cv_present, (const std::uint8_t* on, const std::uint8_t* off, int w, int h,
                          double pixelAspect), {
@@ -136,6 +137,16 @@ const std::string& WebHost::ScreenText() {
     return text_;
 }
 
+const std::string& WebHost::Reading() {
+    if (!shown_) {
+        reading_ = "null";
+        return reading_;
+    }
+    const pc::Screen& s = shown_->screen;
+    reading_ = ScreenReading(s, s.graphics && describeDrawing_ ? describeDrawing_() : "");
+    return reading_;
+}
+
 } // namespace hosts
 
 // What the page calls.
@@ -147,6 +158,10 @@ EMSCRIPTEN_KEEPALIVE int cv_key(const char* key, const char* code, unsigned modi
 
 EMSCRIPTEN_KEEPALIVE void cv_stop() {
     if (hosts::g_host) hosts::g_host->RequestStop();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* cv_screen_reading() {
+    return hosts::g_host ? hosts::g_host->Reading().c_str() : "null";
 }
 
 EMSCRIPTEN_KEEPALIVE const char* cv_screen_text() {

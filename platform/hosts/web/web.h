@@ -1,6 +1,6 @@
 #pragma once
 // The web host: the program in a canvas of a web page (em++ builds only). The page
-// (web/page.js) draws the pictures, turns the browser's keys into PC key bytes through
+// (web/page/) draws the pictures, turns the browser's keys into PC key bytes through
 // MapWebKey and puts the user's folders on the emulated drive; this side presents the
 // screen model at each key wait and sleeps there with Asyncify, so that the browser
 // stays live while the program waits.
@@ -9,6 +9,7 @@
 #include "platform/machine/machine.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,14 @@ class WebHost : public pc::Host {
     // From the page, while the program sleeps or between runs.
     bool TakeKey(const char* key, const char* code, unsigned modifiers);
     void RequestStop() { stopRequested_ = true; }
-    // The screen as 25 lines of UTF-8, for the page's tests and for reading aloud.
+    // The screen as 25 lines of UTF-8, for the page's tests.
     const std::string& ScreenText();
+    // The screen as the page gives it to assistive technology (ScreenReading).
+    const std::string& Reading();
+    // What says, in words, the drawing on a graphics screen: the entry knows it.
+    void DescribeDrawingWith(std::function<std::string()> describe) {
+        describeDrawing_ = std::move(describe);
+    }
 
   private:
     void Present(const pc::Screen& s);
@@ -48,6 +55,8 @@ class WebHost : public pc::Host {
     Presented presented_;
     double lastYield_ = 0;
     std::string text_;
+    std::string reading_;
+    std::function<std::string()> describeDrawing_;
 };
 
 } // namespace hosts

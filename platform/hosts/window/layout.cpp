@@ -26,4 +26,16 @@ Layout FitPicture(int outW, int outH, int picW, int picH, double pixelAspect) {
     return layout;
 }
 
+Size StartSize(int usableW, int usableH, bool panelsUnknown) {
+    // A title bar and borders: openbox's, libdecor's, GNOME's and KDE's fit in these.
+    constexpr int kFrameW = 16, kFrameH = 48;
+    // weston's and GNOME's panel at the top, KDE's at the bottom.
+    constexpr int kPanelsW = 0, kPanelsH = 64;
+    const int roomW = usableW - kFrameW - (panelsUnknown ? kPanelsW : 0);
+    const int roomH = usableH - kFrameH - (panelsUnknown ? kPanelsH : 0);
+    for (const Size size : {Size{960, 720}, Size{720, 540}})
+        if (roomW >= size.w && roomH >= size.h) return size;
+    return Size{std::max(roomW, 320), std::max(roomH, 240)};
+}
+
 } // namespace hosts

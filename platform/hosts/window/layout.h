@@ -22,4 +22,15 @@ struct Layout {
 // Sizes below 1 give an empty destination.
 Layout FitPicture(int outW, int outH, int picW, int picH, double pixelAspect);
 
+// The window's inside at its start, 4:3: 960 x 720 where the desktop has room for it
+// with its frame (a title bar and borders), else 720 x 540 (the text screen's own shown
+// size), else what is left. `usableW` x `usableH`: the area SDL gives for windows, which
+// on X11 leaves out the desktop's panels; under Wayland (`panelsUnknown`) it is the
+// whole output, and a margin is kept for the panels a compositor may put there.
+struct Size {
+    int w = 0, h = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+Size StartSize(int usableW, int usableH, bool panelsUnknown);
+
 } // namespace hosts

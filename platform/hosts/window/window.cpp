@@ -1,6 +1,6 @@
 #include "platform/hosts/window/window.h"
 
-#include "platform/hosts/shared/display.h"
+#include "platform/hosts/shared/display_environment.h"
 #include "platform/hosts/shared/utf8_locale.h"
 #include "platform/hosts/window/sdl_keys.h"
 #include "platform/hosts/window/layout.h"
@@ -61,18 +61,6 @@ void RestoreEndSignals() {
         sigaction(kEndSignals[i], &g_sdlActions[i], nullptr);
 }
 
-// Black around the picture: the parts of the surface outside `dest`.
-void FillBars(SDL_Surface* target, const Rect& dest, std::uint32_t black) {
-    const SDL_Rect bars[4] = {
-        {0, 0, target->w, dest.y},
-        {0, dest.y + dest.h, target->w, target->h - dest.y - dest.h},
-        {0, dest.y, dest.x, dest.h},
-        {dest.x + dest.w, dest.y, target->w - dest.x - dest.w, dest.h},
-    };
-    for (const SDL_Rect& bar : bars)
-        if (bar.w > 0 && bar.h > 0) SDL_FillRect(target, &bar, black);
-}
-
 } // namespace
 
 WindowHost::WindowHost(const std::string& folder) {
@@ -82,13 +70,13 @@ WindowHost::WindowHost(const std::string& folder) {
     int w = 0, h = 0;
     StartSize(w, h);
     const char* home = std::getenv("HOME");
+    const std::string title = WindowTitle(folder, home ? home : "");
     {
         // Xlib converts the title by the C library's locale, and gives the window no
         // UTF-8 title at all under the "C" one.
         const Utf8Locale utf8;
-        window_ = SDL_CreateWindow(WindowTitle(folder, home ? home : "").c_str(),
-                                   SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   w, h, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     }
     if (!window_) {
         const std::string why = std::string("cannot open a window: ") + SDL_GetError();
@@ -101,6 +89,14 @@ WindowHost::WindowHost(const std::string& folder) {
         // The pixels reached now, not at the first picture: where there are none to be
         // had (no OpenGL ES under Wayland), the chooser still goes on to the terminal.
         if (!TakeSurface()) Fail("cannot reach the window's pixels");
+        // SDL falls back to shared-memory pictures where OpenGL gives no renderer, and a
+        // forwarded display refuses them: the window would stay black.
+        if (forwardedX_ && !SDL_GetRenderer(window_))
+            Fail("no OpenGL renderer on a forwarded X display");
+        // Pixels drawn by OpenGL come with the window made anew, its title set again
+        // by SDL under the C library's locale of the moment: set once more under UTF-8.
+        const Utf8Locale utf8;
+        SDL_SetWindowTitle(window_, title.c_str());
         SetIcon();
     } catch (...) {
         Close();
@@ -129,62 +125,6 @@ void WindowHost::Close() {
     SDL_Quit();
 }
 
-// The window's pixels after a resize (SDL makes them anew). Where they are not 32-bit
-// with whole-byte channels, the picture is drawn into a surface of ours and blitted.
-bool WindowHost::TakeSurface() {
-    surface_ = SDL_GetWindowSurface(window_);
-    if (!surface_) return false;
-    const SDL_PixelFormat* f = surface_->format;
-    const bool direct = f->BytesPerPixel == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0 &&
-                        f->Rshift % 8 == 0 && f->Gshift % 8 == 0 && f->Bshift % 8 == 0;
-    PixelLayout layout{16, 8, 0, 0};
-    if (direct) layout = PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask};
-    if (shadow_ && (direct || shadow_->w != surface_->w || shadow_->h != surface_->h)) {
-        SDL_FreeSurface(shadow_);
-        shadow_ = nullptr;
-    }
-    if (!direct && !shadow_) {
-        shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32,
-                                                 SDL_PIXELFORMAT_XRGB8888);
-        if (!shadow_) Fail("cannot make the window's picture");
-    }
-    if (!(layout == pixelLayout_)) {
-        // The kept pictures are in the old layout.
-        for (Phase& phase : phases_)
-            phase.valid = false;
-        shown_ = -1;
-        pixelLayout_ = layout;
-    }
-    return true;
-}
-
-// Sends the drawn areas (all of the window for none) to the screen. When the window's
-// pixels went stale meanwhile (a resize SDL has not told of yet), marks everything to be
-// drawn again on the new ones.
-void WindowHost::Put(const Rect* areas, int count) {
-    std::vector<SDL_Rect> rects;
-    for (int i = 0; i < count; ++i)
-        if (areas[i].w > 0 && areas[i].h > 0)
-            rects.push_back(SDL_Rect{areas[i].x, areas[i].y, areas[i].w, areas[i].h});
-    if (count > 0 && rects.empty()) return;
-    if (shadow_) {
-        if (rects.empty()) {
-            SDL_BlitSurface(shadow_, nullptr, surface_, nullptr);
-        } else {
-            for (SDL_Rect r : rects)
-                SDL_BlitSurface(shadow_, &r, surface_, &r);
-        }
-    }
-    const int failed = rects.empty() ? SDL_UpdateWindowSurface(window_)
-                                     : SDL_UpdateWindowSurfaceRects(window_, rects.data(),
-                                                                    static_cast<int>(rects.size()));
-    if (failed != 0) {
-        // Stale after a resize: everything is drawn again on the new pixels.
-        surface_ = nullptr;
-        redrawAll_ = true;
-    }
-}
-
 void WindowHost::Present(const pc::Screen& s) {
     // The cursor blinks on a free-running clock, like the adapter's own.
     const bool blinking = !s.graphics && s.CursorVisible();
@@ -195,70 +135,20 @@ void WindowHost::Present(const pc::Screen& s) {
     const bool current = phase.valid && phase.key == key;
     if (current && shown_ == k && !redrawAll_ && !exposed_ && surface_) return;
 
-    const bool firstShow = !(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN);
-    if (firstShow) {
-        // Shown before it is drawn: pixels put into a window not yet on the screen are lost.
-        SDL_ShowWindow(window_);
-        SDL_RaiseWindow(window_);
-        redrawAll_ = true;
-    }
+    ShowFirstTime();
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!surface_ || redrawAll_) {
             if (!TakeSurface()) Fail("cannot reach the window's pixels");
             redrawAll_ = true;
         }
-        std::vector<Rect> boxes;
-        if (!phase.valid || !(phase.key == key)) {
-            const render::Picture pic = render::RenderScreen(s, key.cursorOn);
-            // The renderer's picture is at most 720 x 480; anything else is a fault upstream.
-            if (pic.width < 1 || pic.height < 1 ||
-                pic.rgba.size() != static_cast<std::size_t>(pic.width) * pic.height * 4)
-                throw std::runtime_error("window: the screen picture is malformed");
-            PackPicture(pic.rgba, pixelLayout_, spare_);
-            if (shown_ >= 0 && !redrawAll_)
-                boxes = ChangedBoxes(phases_[shown_].pixels, spare_, pic.width, pic.height);
-            phase.pixels.swap(spare_); // the old picture's memory serves the next
-            phase.width = pic.width;
-            phase.height = pic.height;
-            phase.key = key;
-            phase.valid = true;
-        } else if (shown_ != k && shown_ >= 0 && !redrawAll_) {
-            PictureKey other = phases_[shown_].key;
-            other.cursorOn = key.cursorOn;
-            if (other == key && !key.screen.graphics) {
-                // A blink of an unchanged text screen: only the cursor's cell differs.
-                const int cellW = phase.width / pc::Screen::kTextCols;
-                const int cellH = phase.height / pc::Screen::kTextRows;
-                boxes.push_back(
-                    Rect{key.screen.cursorCol * cellW, key.screen.cursorRow * cellH, cellW, cellH});
-            } else {
-                boxes =
-                    ChangedBoxes(phases_[shown_].pixels, phase.pixels, phase.width, phase.height);
-            }
-        }
+        const std::vector<Rect> boxes = UpdatePhase(s, key, phase);
         const double aspect = render::ScreenShape(s).pixelAspect;
         if (shown_ < 0 || aspect != pixelAspect_ || fitter_.pictureWidth() != phase.width ||
             fitter_.pictureHeight() != phase.height)
             redrawAll_ = true;
         pixelAspect_ = aspect;
 
-        SDL_Surface* target = shadow_ ? shadow_ : surface_;
-        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) Fail("cannot draw the window");
-        auto* out = static_cast<std::uint32_t*>(target->pixels);
-        const auto pitch = static_cast<std::size_t>(target->pitch) / 4;
-        std::vector<Rect> areas;
-        if (redrawAll_) {
-            fitter_.Setup(phase.width, phase.height,
-                          FitPicture(target->w, target->h, phase.width, phase.height, aspect));
-            FillBars(target, fitter_.layout().dest, pixelLayout_.opaque);
-            fitter_.Draw(phase.pixels, fitter_.layout().dest, out, pitch);
-        } else {
-            for (const Rect& box : boxes) {
-                areas.push_back(fitter_.Touched(box));
-                fitter_.Draw(phase.pixels, areas.back(), out, pitch);
-            }
-        }
-        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        const std::vector<Rect> areas = Draw(phase, aspect, boxes);
         const bool all = redrawAll_ || exposed_;
         redrawAll_ = false;
         shown_ = k;

@@ -6,6 +6,7 @@
 // graphics driver is loaded; under Wayland, which gives a window no pixels of its own,
 // SDL shows them through OpenGL ES, with no shader cache written. A change redraws
 // only the pixels it touches.
+#include "platform/hosts/shared/display_environment.h"
 #include "platform/hosts/shared/presented.h"
 #include "platform/hosts/window/scale.h"
 #include "platform/machine/host.h"
@@ -62,8 +63,12 @@ class WindowHost : public pc::Host {
     [[noreturn]] static void Fail(const std::string& what);
     static void StartSize(int& w, int& h);
     void StartVideo();
+    bool TakeDriver(const DisplayEnvironment& env, std::string& why);
     void SetIcon();
     void Present(const pc::Screen& s);
+    void ShowFirstTime();
+    std::vector<Rect> UpdatePhase(const pc::Screen& s, const PictureKey& key, Phase& phase);
+    std::vector<Rect> Draw(const Phase& phase, double aspect, const std::vector<Rect>& boxes);
     bool TakeSurface();
     void Put(const Rect* areas, int count);
     void Handle(pc::Machine& m, const SDL_Event& e);
@@ -83,6 +88,7 @@ class WindowHost : public pc::Host {
     bool redrawAll_ = true; // resized, first shown, or the pixels lost: draw everything
     bool exposed_ = false;  // the window's pixels are right but must reach the screen again
     bool fullscreen_ = false;
+    bool forwardedX_ = false; // X11 through ssh's forwarding or the network: no shared memory
     bool closed_ = false;   // the window was closed: the Ctrl-Break was not typed
     bool logTimes_ = false; // CURVEVIEW_WINDOW_TIMES=1: key and present times on stderr
 };

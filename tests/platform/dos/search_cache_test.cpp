@@ -10,7 +10,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <thread>
+
+#include <stdlib.h>
 
 namespace {
 
@@ -22,6 +25,13 @@ std::vector<std::string> Search(const std::string& pattern) {
     for (dos::SearchFirst(pattern, 0x20, e); dos::SearchResult() == 0; dos::SearchNext(e))
         names.push_back(e.Name);
     return names;
+}
+
+// A folder of its own, of a name DOS can hold: other test programs run at the same time.
+fs::path FreshFolder() {
+    char name[] = "/tmp/CVXXXXXX";
+    if (!mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
+    return name;
 }
 
 class SearchCache : public ::testing::Test {
@@ -36,9 +46,7 @@ class SearchCache : public ::testing::Test {
 };
 
 TEST_F(SearchCache, AFolderChangedSinceTheLastSearchIsReadAgain) {
-    const fs::path dir = "/tmp/CVCACHE";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = FreshFolder();
     std::ofstream(dir / "A.C92").put('x');
     const std::string pattern = dir.string() + "/*.C9?";
     EXPECT_EQ(Search(pattern), (std::vector<std::string>{"A.C92"}));
@@ -55,9 +63,7 @@ TEST_F(SearchCache, AFolderChangedSinceTheLastSearchIsReadAgain) {
 }
 
 TEST_F(SearchCache, TheAnnouncedSearchesOfAListingAreAnsweredByOnePass) {
-    const fs::path dir = "/tmp/CVCACHE2";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = FreshFolder();
     std::ofstream(dir / "A.C92").put('x');
     std::ofstream(dir / "B.C12").put('x');
     const std::string c9 = dir.string() + "/*.C9?", c1 = dir.string() + "/*.C1?";

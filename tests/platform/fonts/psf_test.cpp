@@ -119,6 +119,24 @@ TEST(Psf, MalformedDataIsRefused) {
         EXPECT_THROW(fonts::ParsePsf(data, name), std::runtime_error) << name;
 }
 
+// A PSF2 font of one blank glyph of w x h pixels, with no table.
+Bytes BlankPsf2(std::uint32_t w, std::uint32_t h) {
+    Bytes b = {0x72, 0xB5, 0x4A, 0x86};
+    const std::uint32_t bytes = (w + 7) / 8 * h;
+    for (std::uint32_t v : {0u, 32u, 0u, 1u, bytes, h, w})
+        U32(b, v);
+    b.resize(b.size() + bytes);
+    return b;
+}
+
+TEST(Psf, TheLargestConsoleFontsAreReadAndLargerRefused) {
+    const fonts::PsfFont f = fonts::ParsePsf(BlankPsf2(64, 118), "DejaVu118x64");
+    EXPECT_EQ(f.width, 64);
+    EXPECT_EQ(f.height, 118);
+    EXPECT_THROW(fonts::ParsePsf(BlankPsf2(64, 129), "129 rows"), std::runtime_error);
+    EXPECT_THROW(fonts::ParsePsf(BlankPsf2(65, 16), "65 columns"), std::runtime_error);
+}
+
 TEST(Psf, ErrorNamesTheSource) {
     try {
         fonts::ParsePsf(Bytes{1, 2, 3, 4}, "somefont.psf");

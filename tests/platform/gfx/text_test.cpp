@@ -1,5 +1,6 @@
 #include "gfx_support.h"
 
+#include "drawing/image.h"
 #include "platform/fonts/fonts.h"
 
 #include <cmath>
@@ -167,3 +168,143 @@ TEST_F(GfxTest, VerticalTextReadsUpwardFromTheTopLeft) {
 }
 
 } // namespace
+
+// What the library wrote on a graphics screen stays known while its pixels stand.
+struct WrittenTextTest : GfxTest {
+    const std::vector<pc::GraphicsText>& written() { return screen().graphicsText; }
+    std::vector<std::string> Words() {
+        std::vector<std::string> out;
+        for (const auto& t : written())
+            out.emplace_back(t.bytes.begin(), t.bytes.end());
+        return out;
+    }
+    // The viewer's prompt: four lines of the bitmap font, 8 pixels apart.
+    void WritePrompt() {
+        gfx::SetColor(14);
+        int y = 96;
+        for (const char* w : {"PREMI", "<ENTER>", "PER", "CONTINUARE"}) {
+            gfx::OutTextXY(0, static_cast<std::int16_t>(y), w);
+            y += 8;
+        }
+    }
+    // A solid block of colour 1 with its top-left corner at (x, y).
+    void Block(int x, int y, int w, int h) {
+        const std::vector<std::uint8_t> px(static_cast<std::size_t>(w * h), 1);
+        gfx::PutImage(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                      drawing::EncodeImage(px, w, h, drawing::RowFamily::FourPlane), gfx::CopyPut);
+    }
+};
+
+TEST_F(WrittenTextTest, TextIsRecordedAtItsPlaceInItsColourAndFont) {
+    Open(9, 1); // 640 x 350
+    gfx::SetColor(12);
+    gfx::SetTextStyle(0, 0, 2);
+    gfx::OutTextXY(16, 28, "A\x8A");
+    ASSERT_EQ(written().size(), 1u);
+    const pc::GraphicsText& t = written()[0];
+    EXPECT_EQ((std::vector<int>{t.x, t.y, t.width, t.height}), (std::vector<int>{16, 28, 32, 16}));
+    EXPECT_EQ(t.colour, 12);
+    EXPECT_EQ((std::vector<int>{t.font, t.direction, t.charSize}), (std::vector<int>{0, 0, 2}));
+    EXPECT_EQ(t.bytes, (std::vector<std::uint8_t>{'A', 0x8A}));
+    // 640 x 350 under 80 x 25 cells: 8 x 14 pixels a cell.
+    EXPECT_EQ(pc::CellsOf(screen(), t), (pc::CellBox{2, 2, 5, 3}));
+
+    // Upward stroked text: its box as wide as the line is high, as long as the text.
+    gfx::SetTextStyle(1, 1, 1);
+    const int w = gfx::TextWidth("PER"), h = gfx::TextHeight("PER");
+    gfx::OutTextXY(400, 100, "PER");
+    ASSERT_EQ(written().size(), 2u);
+    const pc::GraphicsText& up = written()[1];
+    EXPECT_EQ((std::vector<int>{up.x, up.y, up.width, up.height, up.font, up.direction}),
+              (std::vector<int>{400, 100, h, w, 1, 1}));
+    // Every pixel the text drew lies inside its box.
+    for (int y = 0; y < screen().height; ++y)
+        for (int x = 380; x < screen().width; ++x) {
+            if (!screen().Pixel(x, y)) continue;
+            ASSERT_TRUE(x >= up.x && x < up.x + up.width && y >= up.y && y < up.y + up.height)
+                << x << "," << y;
+        }
+}
+
+TEST_F(WrittenTextTest, PixelWritesForgetTheRunsTheyTouchAndOnlyThose) {
+    const struct {
+        const char* what;
+        std::function<void(WrittenTextTest&)> write;
+        std::vector<std::string> left;
+    } cases[] = {
+        {"an image over all of it", [](auto& t) { t.Block(0, 90, 100, 40); }, {}},
+        {"an image over a letter of one line",
+         [](auto& t) { t.Block(20, 106, 4, 2); },
+         {"PREMI", "PER", "CONTINUARE"}},
+        {"an image beside the text",
+         [](auto& t) { t.Block(90, 96, 20, 32); },
+         {"PREMI", "<ENTER>", "PER", "CONTINUARE"}},
+        {"a pixel on one letter",
+         [](auto&) { gfx::PutPixel(3, 99, 0); },
+         {"<ENTER>", "PER", "CONTINUARE"}},
+        {"a line through two lines",
+         [](auto&) { gfx::Line(10, 108, 10, 115); },
+         {"PREMI", "CONTINUARE"}},
+        // Its bounding box holds a corner of PREMI's, none of its pixels do.
+        {"a line that passes the box's corner",
+         [](auto&) { gfx::Line(39, 80, 60, 101); },
+         {"PREMI", "<ENTER>", "PER", "CONTINUARE"}},
+        {"text over another's place",
+         [](auto&) { gfx::OutTextXY(4, 100, "X"); },
+         {"PER", "CONTINUARE", "X"}},
+    };
+    for (const auto& c : cases) {
+        Open(9, 1);
+        WritePrompt();
+        ASSERT_EQ(written().size(), 4u);
+        c.write(*this);
+        EXPECT_EQ(Words(), c.left) << c.what;
+    }
+}
+
+TEST_F(WrittenTextTest, AModeSetForgetsAll) {
+    for (const auto& clear : std::vector<std::function<void()>>{[] { gfx::SetGraphMode(1); },
+                                                                [] { gfx::RestoreCrtMode(); },
+                                                                [] { gfx::CloseGraph(); }}) {
+        Open(9, 1);
+        WritePrompt();
+        ASSERT_EQ(written().size(), 4u);
+        clear();
+        EXPECT_TRUE(written().empty());
+    }
+}
+
+// An image holding the bitmap font's glyphs brings them as text, line by line; dots
+// that only look like a lone glyph, or glyphs in two colours, bring none.
+TEST_F(WrittenTextTest, AnImageOfGlyphsBringsItsLinesAsText) {
+    Open(9, 2); // 640 x 480
+    const auto& font = fonts::GraphicsFont8x8();
+    const int w = 640, h = 480;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w * h), 0);
+    const auto put = [&](int x, int y, std::uint8_t ch, std::uint8_t colour) {
+        const auto* rows = font.Glyph(ch);
+        for (int r = 0; r < 8; ++r)
+            for (int b = 0; b < 8; ++b)
+                if (rows[r] & (0x80 >> b))
+                    px[static_cast<std::size_t>((y + r) * w + x + b)] = colour;
+    };
+    // The whole screen tiled with 'A' on rows 0 to 399: 50 lines of 80.
+    for (int y = 0; y < 400; y += 8)
+        for (int x = 0; x < w; x += 8)
+            put(x, y, 'A', 14);
+    put(100, 420, '-', 7); // a lone dash
+    put(200, 420, 'O', 7); // two letters in two colours
+    put(208, 420, 'K', 12);
+    for (const auto& [x, ch] : {std::pair{300, 'N'}, {316, 'O'}, {324, 'I'}}) // "N OI"
+        put(x, 440, static_cast<std::uint8_t>(ch), 3);
+    gfx::PutImage(0, 0, drawing::EncodeImage(px, w, h, drawing::RowFamily::FourPlane),
+                  gfx::CopyPut);
+    ASSERT_EQ(written().size(), 51u);
+    for (int i = 0; i < 50; ++i) {
+        const auto& t = written()[static_cast<std::size_t>(i)];
+        ASSERT_EQ((std::vector<int>{t.x, t.y, t.colour}), (std::vector<int>{0, 8 * i, 14})) << i;
+        ASSERT_EQ(t.bytes, std::vector<std::uint8_t>(80, 'A')) << i;
+    }
+    EXPECT_EQ(Words().back(), "N OI");
+    EXPECT_EQ(written().back().x, 300);
+}

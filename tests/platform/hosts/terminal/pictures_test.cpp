@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace {
 
 using hosts::ImageProtocol;
@@ -51,7 +53,10 @@ const Size kSizes[] = {
 
 TEST(TerminalImages, SixelDecodesToThePictureGiven) {
     if (std::system("command -v convert >/dev/null") != 0) GTEST_SKIP() << "no ImageMagick";
-    const std::string dir = testing::TempDir();
+    // A folder of its own: other test programs run at the same time, and /tmp is theirs too.
+    char name[] = "/tmp/curveview-sixel-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string dir = name;
     for (const Size& z : kSizes) {
         SCOPED_TRACE(std::to_string(z.screenW) + "x" + std::to_string(z.screenH) + " at " +
                      std::to_string(z.w) + "x" + std::to_string(z.h));
@@ -65,7 +70,10 @@ TEST(TerminalImages, SixelDecodesToThePictureGiven) {
         ASSERT_EQ(std::system(("convert sixel:" + in + " png:" + out).c_str()), 0);
         // Sixel colours are whole percents: within one percent step, the right register.
         EXPECT_EQ(Compare(Rgba(pic), render::ReadPng(out), 2), "");
+        std::remove(in.c_str());
+        std::remove(out.c_str());
     }
+    rmdir(dir.c_str());
 }
 
 TEST(TerminalImages, SixelIsRunLengthCodedAndSmall) {

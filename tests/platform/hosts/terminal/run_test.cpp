@@ -1,18 +1,26 @@
 // The terminal host run for real: the demo program in a pseudo-terminal (to see the
 // bytes it writes, to play the terminal's answers, to send it signals and to read the
 // terminal's modes) and in tmux (to see what a user sees).
+#include "platform/fonts/fonts.h"
+#include "platform/machine/cp437.h"
+
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <grp.h>
+#include <map>
 #include <poll.h>
 #include <pty.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -30,12 +38,26 @@ struct DemoOptions {
     std::vector<std::string> env{}; // more NAME=value
     std::string typedAhead{};       // in the terminal before the demo starts
     rlim_t fileLimit = 0;         // RLIMIT_NOFILE, when not 0
+    rlim_t processLimit = 0;      // RLIMIT_NPROC, when not 0, as a user of its own when root
+    rlim_t addressLimit = 0;      // RLIMIT_AS, when not 0
 };
 
 // The demo in a pseudo-terminal; the far side is the test's.
 class PtyDemo {
   public:
     explicit PtyDemo(const DemoOptions& o = {}) {
+        std::string demo = kDemo;
+        if (o.processLimit > 0 && getuid() == 0) {
+            // The build folder may be one only root can enter (a clone under /root).
+            char dir[] = "/tmp/curveview-demo-XXXXXX";
+            if (!mkdtemp(dir)) return;
+            copy_ = dir;
+            demo = copy_ + "/host_demo";
+            std::filesystem::copy_file(kDemo, demo);
+            chmod(dir, 0755);
+            chmod(demo.c_str(), 0755);
+            uid_ = 3000000000u + static_cast<uid_t>(getpid() & 0xFFFF);
+        }
         winsize ws{};
         ws.ws_col = o.cols;
         ws.ws_row = o.rows;
@@ -66,7 +88,21 @@ class PtyDemo {
                 rlimit r{o.fileLimit, o.fileLimit};
                 setrlimit(RLIMIT_NOFILE, &r);
             }
-            execl(kDemo.c_str(), kDemo.c_str(), "--terminal", static_cast<char*>(nullptr));
+            if (o.processLimit > 0) {
+                // Root has no process limit: the demo runs as a user of its own, whose
+                // count no other program shares (nobody's is anyone's who runs as nobody at
+                // the time), from a copy that user may run.
+                if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(uid_) != 0 ||
+                                      setuid(uid_) != 0 || chdir("/") != 0))
+                    _exit(126);
+                rlimit r{o.processLimit, o.processLimit};
+                setrlimit(RLIMIT_NPROC, &r);
+            }
+            if (o.addressLimit > 0) {
+                rlimit r{o.addressLimit, o.addressLimit};
+                setrlimit(RLIMIT_AS, &r);
+            }
+            execl(demo.c_str(), demo.c_str(), "--terminal", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(go[0]);
@@ -83,6 +119,7 @@ class PtyDemo {
             waitpid(pid_, nullptr, 0);
         }
         if (fd_ >= 0) close(fd_);
+        if (!copy_.empty()) std::filesystem::remove_all(copy_);
     }
     bool Started() const { return pid_ > 0; }
 
@@ -191,6 +228,8 @@ class PtyDemo {
     };
     pid_t pid_ = -1;
     int fd_ = -1;
+    std::string copy_;  // the demo's copy for another user, when there is one
+    uid_t uid_ = 65534; // that user
     bool exited_ = false;
     std::string out_;
     std::vector<Answered> answers_;
@@ -277,6 +316,42 @@ TEST(TerminalRun, EnterTypedAheadIsEnter) {
     EXPECT_NE(demo.ReadUntilQuiet().insert(0, out).find("tasti: 61 0D"), std::string::npos)
         << demo.All();
     EXPECT_EQ(demo.EndWith("\x1B"), 0);
+}
+
+// Over a slow link the terminal's answer comes after the start's wait: the first drawing
+// is symbol art, and the answer, when it comes, is still the terminal's word: the
+// drawing on the screen and the next ones are sixel pictures, and the note at the end
+// says the answer came late.
+TEST(TerminalRun, AnAnswerThatComesLateStillGivesPictures) {
+    PtyDemo demo({.term = "xterm", .xpixel = 800, .ypixel = 400});
+    ASSERT_TRUE(demo.Started());
+    demo.ReadUntil("VOCE NUMERO 6");
+    demo.ReadUntilQuiet(400); // past the start's wait, the terminal silent
+    demo.Type("G");
+    const std::string art = Plain(demo.ReadUntilQuiet());
+    EXPECT_NE(art.find("\u2500"), std::string::npos) << "symbol art first";
+    EXPECT_EQ(art.find("\x1bP0;1;0q"), std::string::npos) << "no picture before the answer";
+    // Now the answer: sixel, and then its limit, when asked.
+    demo.Answer("\x1b[?2;1S\x1b[c", "\x1b[?2;0;480;360S\x1b[?63;1;4c");
+    demo.Type("\x1b[?63;1;4c");
+    const std::string redrawn = demo.ReadUntilQuiet();
+    EXPECT_NE(redrawn.find("\x1bP0;1;0q"), std::string::npos)
+        << "the drawing shown again as a picture";
+    demo.Type("x");
+    demo.ReadUntilQuiet();
+    demo.Type("G");
+    const std::string next = demo.ReadUntilQuiet();
+    EXPECT_NE(next.find("\x1bP0;1;0q"), std::string::npos) << "the next drawing a sixel picture";
+    std::string tail;
+    demo.Type("x\x1B");
+    EXPECT_EQ(demo.Wait(tail), 0);
+    std::string note; // its lines joined
+    for (char ch : Plain(tail))
+        if (!std::isspace(static_cast<unsigned char>(ch)) || (!note.empty() && note.back() != ' '))
+            note += std::isspace(static_cast<unsigned char>(ch)) ? ' ' : ch;
+    EXPECT_NE(note.find("the terminal's answer to what it can show came late"), std::string::npos)
+        << note;
+    EXPECT_EQ(note.find("a terminal with sixel"), std::string::npos) << note;
 }
 
 // Answers that come at any time (a slow link, a question asked by someone else) are
@@ -610,7 +685,6 @@ TEST(TerminalRun, RefusalsNameTheirCauseAndTouchNothing) {
     };
     const Case cases[] = {
         {{.term = "dumb"}, "the terminal type \"dumb\" cannot move the cursor or clear the screen"},
-        {{.term = "no-such-terminal"}, "the terminal type \"no-such-terminal\" is unknown"},
         {{.fileLimit = 5}, "Too many open files"},
     };
     for (const Case& c : cases) {
@@ -626,6 +700,174 @@ TEST(TerminalRun, RefusalsNameTheirCauseAndTouchNothing) {
             EXPECT_EQ(out.find("terminal type"), std::string::npos) << out;
         }
     }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true; // GCC's word
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer); // clang's
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// A type with no description here (a newer terminal's, over ssh) is taken for what its
+// name suggests, and said so in one line at the end.
+TEST(TerminalRun, AnUnknownTypeIsTakenForTheOneItsNameSuggests) {
+    const struct {
+        const char* term;
+        const char* used;
+        bool alternateScreen; // xterm's has one, plain ANSI's none
+    } cases[] = {
+        {"xterm-ghostty", "xterm-256color", true},
+        {"no-such-terminal", "ansi", false},
+    };
+    for (const auto& c : cases) {
+        PtyDemo demo({.term = c.term});
+        ASSERT_TRUE(demo.Started());
+        demo.ReadUntil("VOCE NUMERO 6");
+        EXPECT_NE(demo.All().find("VOCE NUMERO 6"), std::string::npos) << c.term;
+        EXPECT_EQ(demo.All().find("\x1b[?1049h") != std::string::npos, c.alternateScreen) << c.term;
+        EXPECT_EQ(demo.EndWith("\x1B"), 0) << c.term;
+        const std::string note = std::string("the terminal type \"") + c.term +
+                                 "\" is not known here; it was taken for \"" + c.used + "\"";
+        const std::string& all = demo.All();
+        const std::size_t at = all.find(note);
+        ASSERT_NE(at, std::string::npos) << testing::PrintToString(all.substr(all.size() / 2));
+        EXPECT_EQ(all.find(note, at + 1), std::string::npos) << "said once";
+        EXPECT_EQ(all.find_first_not_of("\r\n", at + note.size()), std::string::npos)
+            << "one line, at the end";
+    }
+}
+
+// On the Linux console symbol art is made of what its fonts have: none of the eighth
+// blocks and quadrants that Lat15, Uni2 and Terminus lack, and (where console-setup's
+// fonts are installed) nothing that any of them lacks.
+TEST(TerminalRun, OnTheLinuxConsoleSymbolArtUsesOnlyWhatItsFontsHave) {
+    PtyDemo demo({.term = "linux"});
+    ASSERT_TRUE(demo.Started());
+    demo.ReadUntil("VOCE NUMERO 6");
+    demo.ReadUntilQuiet();
+    demo.Type("G");
+    const std::string art = Plain(demo.ReadUntilQuiet());
+    EXPECT_EQ(demo.EndWith("x\x1B"), 0); // back to the text screen, and out
+    std::map<char32_t, int> used;        // symbols, U+2500 to U+259F, and how often
+    for (std::size_t i = 0; i < art.size();) {
+        const pc::Utf8Step step = pc::DecodeUtf8(std::string_view(art).substr(i));
+        i += std::max<std::size_t>(step.length, 1);
+        if (step.ch && *step.ch >= 0x2500 && *step.ch <= 0x259F) ++used[*step.ch];
+    }
+    int symbols = 0;
+    for (const auto& [ch, n] : used)
+        symbols += n;
+    EXPECT_GT(symbols, 150) << "the demo's lines and circle as symbols";
+    for (char32_t missing : std::u32string(U"▀▁▂▅▆▊▋▌▍▎▏▔▕▖▗▘▝"))
+        EXPECT_EQ(used.count(missing), 0u) << "U+" << std::hex << int(missing);
+    int fonts = 0;
+    std::error_code none;
+    for (const auto& e : std::filesystem::directory_iterator("/usr/share/consolefonts", none)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("Lat15-", 0) != 0 && name.rfind("Uni2-", 0) != 0) continue;
+        const fonts::PsfFont font = fonts::LoadPsfFile(e.path().string());
+        ++fonts;
+        for (const auto& [ch, n] : used)
+            EXPECT_TRUE(font.unicode.count(ch)) << name << " lacks U+" << std::hex << int(ch);
+    }
+    std::printf("%d symbols, %zu kinds, checked against %d console fonts\n", symbols, used.size(),
+                fonts);
+}
+
+// Where no thread can be started (a process limit, little address space), symbol art
+// is drawn all the same, by this thread: libchafa's own pool waited for ever for
+// threads it never got, and no signal ended it. Where libchafa itself cannot be
+// loaded, the notice stands with the drawing's words, and the end says why.
+TEST(TerminalRun, SymbolArtNeedsNoThreadsAndSaysWhyItIsMissing) {
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "an AddressSanitizer build cannot run in a small address space";
+    const struct {
+        const char* what;
+        DemoOptions options;
+        bool art; // symbol art, else the notice and the note's reason
+    } cases[] = {
+        {"one process", {.processLimit = 1}, true},
+        {"16 MB", {.addressLimit = 16000 * 1024}, true},
+        {"12 MB", {.addressLimit = 12000 * 1024}, true},
+        {"8 MB", {.addressLimit = 8000 * 1024}, false},
+    };
+    for (const auto& c : cases) {
+        PtyDemo demo(c.options);
+        ASSERT_TRUE(demo.Started());
+        demo.ReadUntil("VOCE NUMERO 6");
+        demo.ReadUntilQuiet();
+        ASSERT_NE(demo.All().find("VOCE NUMERO 6"), std::string::npos) << c.what << ": no start";
+        demo.Type("G");
+        const std::string shown = Plain(demo.ReadUntilQuiet());
+        int symbols = 0;
+        for (std::size_t i = 0; i < shown.size();) {
+            const pc::Utf8Step step = pc::DecodeUtf8(std::string_view(shown).substr(i));
+            i += std::max<std::size_t>(step.length, 1);
+            symbols += step.ch && *step.ch >= 0x2500 && *step.ch <= 0x259F;
+        }
+        std::string tail;
+        demo.Type("x\x1B");
+        EXPECT_EQ(demo.Wait(tail), 0) << c.what << ": ended";
+        std::string note; // its lines joined, as one text
+        for (char ch : Plain(tail))
+            if (!std::isspace(static_cast<unsigned char>(ch)) ||
+                (!note.empty() && note.back() != ' '))
+                note += std::isspace(static_cast<unsigned char>(ch)) ? ' ' : ch;
+        if (c.art) {
+            EXPECT_GT(symbols, 150) << c.what;
+            EXPECT_NE(note.find("shown as symbol art"), std::string::npos)
+                << c.what << ": " << note;
+        } else {
+            EXPECT_NE(shown.find("[schermo grafico]"), std::string::npos) << c.what;
+            EXPECT_NE(note.find("\"[schermo grafico]\" with its words only, not as symbol art: "
+                                "libchafa, which draws it, cannot be loaded"),
+                      std::string::npos)
+                << c.what << ": " << note;
+        }
+    }
+}
+
+// A `tmux` helper asked about our pane that closes its output and stays, or never
+// answers: the first screen comes within the one-second bound all the same, and the
+// helper is ended.
+TEST(TerminalRun, ATmuxHelperThatStaysIsEndedWithinTheBound) {
+    const std::string dir = "/tmp/curveview-tmux-helper-" + std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    const struct {
+        const char* what;
+        const char* script; // the helper's shell code
+    } cases[] = {
+        {"closes its output and stays", "exec >&-; exec sleep 30"},
+        {"says half, closes and stays", "printf '%s' 80; exec >&-; exec sleep 30"},
+        {"stays with its output open", "exec sleep 30"},
+    };
+    for (const auto& c : cases) {
+        const std::string pidFile = dir + "/pid";
+        std::remove(pidFile.c_str());
+        {
+            std::ofstream helper(dir + "/tmux");
+            helper << "#!/bin/sh\necho $$ >" << pidFile << "\n" << c.script << "\n";
+        }
+        std::filesystem::permissions(dir + "/tmux", std::filesystem::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        const auto start = std::chrono::steady_clock::now();
+        PtyDemo demo({.env = {"PATH=" + dir + ":" + (path ? path : "/usr/bin:/bin"),
+                              "TMUX=/tmp/no-such-tmux,1,0", "TMUX_PANE=%0"}});
+        ASSERT_TRUE(demo.Started());
+        demo.ReadUntil("VOCE NUMERO 6");
+        const auto took = std::chrono::steady_clock::now() - start;
+        ASSERT_NE(demo.All().find("VOCE NUMERO 6"), std::string::npos) << c.what;
+        EXPECT_LT(took, std::chrono::milliseconds(2500)) << c.what;
+        pid_t helper = 0;
+        std::ifstream(pidFile) >> helper;
+        ASSERT_GT(helper, 0) << c.what << ": the helper never ran";
+        EXPECT_NE(kill(helper, 0), 0) << c.what << ": the helper is still there";
+        if (kill(helper, 0) == 0) kill(helper, SIGKILL);
+        EXPECT_EQ(demo.EndWith("\x1B"), 0) << c.what;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(TerminalRun, RefusesWhenNotOnATerminal) {

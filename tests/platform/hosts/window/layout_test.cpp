@@ -104,3 +104,27 @@ TEST(WindowLayout, KeepsFourToThreeAndNeverOvershoots) {
 }
 
 } // namespace
+
+// The start size leaves room for the window's frame, and under Wayland, where the
+// usable area is the whole output, for the compositor's panels too.
+TEST(WindowLayout, StartSizeLeavesRoomForTheFrameAndThePanels) {
+    struct Case {
+        int w, h;
+        bool panelsUnknown;
+        hosts::Size want;
+    };
+    const Case cases[] = {
+        {1920, 1080, false, {960, 720}},
+        {1920, 1080, true, {960, 720}},
+        {1280, 1024, false, {960, 720}},
+        {1024, 768, false, {960, 720}}, // a work area of 768 holds 720 and a title bar
+        {1024, 768, true, {720, 540}},  // weston at 1024 x 768: its panel takes 32 px
+        {1024, 767, false, {720, 540}},
+        {800, 600, false, {720, 540}},
+        {800, 600, true, {784, 488}}, // less than 720 x 540: what is left
+        {300, 200, false, {320, 240}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(hosts::StartSize(c.w, c.h, c.panelsUnknown), c.want)
+            << c.w << " x " << c.h << (c.panelsUnknown ? " (Wayland)" : "");
+}

@@ -7,3 +7,7 @@ target_link_libraries(window_expect PRIVATE app host_headless pc_render)
 find_package(X11 REQUIRED)
 add_executable(window_close ${CMAKE_CURRENT_LIST_DIR}/window_close.cpp)
 target_link_libraries(window_close PRIVATE X11::X11)
+
+# A drag from a window already gone, for tests/e2e/window_input.sh.
+add_executable(window_drag ${CMAKE_CURRENT_LIST_DIR}/window_drag.cpp)
+target_link_libraries(window_drag PRIVATE X11::X11)

@@ -1,4 +1,4 @@
-#include "platform/hosts/shared/display.h"
+#include "platform/hosts/shared/display_environment.h"
 
 #include "platform/machine/cp437.h"
 
@@ -56,27 +56,29 @@ DisplaySockets LocalSockets(const DisplayEnvironment& env) {
                                         : std::string(env.runtimeDir) + "/" + std::string(name));
             continue;
         }
-        // X11: [host]:display[.screen]; no host (or "unix") is this machine's socket,
-        // abstract first as Xlib tries them.
+        // X11: the local display's socket, abstract first as Xlib tries them.
         const std::string_view display = env.x11;
-        const std::size_t colon = display.rfind(':');
-        const std::string_view host =
-            display.substr(0, colon == std::string_view::npos ? 0 : colon);
-        if (colon == std::string_view::npos || !(host.empty() || host == "unix")) {
-            sockets.remote = true;
+        if (!X11DisplayIsLocal(display)) {
+            sockets.remote = true; // or a form we do not know: SDL judges it
             continue;
         }
-        std::string_view number = display.substr(colon + 1);
+        std::string_view number = display.substr(display.rfind(':') + 1);
         number = number.substr(0, number.find('.'));
-        if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) {
-            sockets.remote = true; // not a form we know: SDL judges it
-            continue;
-        }
         const std::string path = "/tmp/.X11-unix/X" + std::string(number);
         sockets.paths.push_back(std::string(1, '\0') + path);
         sockets.paths.push_back(path);
     }
     return sockets;
+}
+
+bool X11DisplayIsLocal(std::string_view display) {
+    const std::size_t colon = display.rfind(':');
+    if (colon == std::string_view::npos) return false;
+    const std::string_view host = display.substr(0, colon);
+    if (!(host.empty() || host == "unix")) return false;
+    std::string_view number = display.substr(colon + 1);
+    number = number.substr(0, number.find('.'));
+    return !number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 std::string WindowTitle(std::string_view folder, std::string_view home) {

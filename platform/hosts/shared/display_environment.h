@@ -43,6 +43,12 @@ struct DisplaySockets {
 };
 DisplaySockets LocalSockets(const DisplayEnvironment& env);
 
+// Whether an X display name ([host]:display[.screen]) is this machine's own server
+// reached through its local socket: no host, or "unix". A display with a host
+// (ssh's forwarded "localhost:10.0" among them) is reached through a proxy or the
+// network, where the server shares no memory with the program.
+bool X11DisplayIsLocal(std::string_view display);
+
 // "FOLDER — curveview": the folder the program started in, the home folder shown as
 // "~", as valid UTF-8 (bytes that are not, and controls, as U+FFFD).
 std::string WindowTitle(std::string_view folder, std::string_view home);

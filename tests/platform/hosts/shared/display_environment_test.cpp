@@ -1,6 +1,6 @@
 // The window's start: which of SDL's video drivers are tried, which count as no
 // display, and the title.
-#include "platform/hosts/shared/display.h"
+#include "platform/hosts/shared/display_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +101,15 @@ TEST(WindowSetup, LocalSocketsOfTheDisplays) {
         EXPECT_EQ(got.paths, c.paths) << c.name;
         EXPECT_EQ(got.remote, c.remote) << c.name;
     }
+}
+
+// A display reached through a proxy or the network gets no shared-memory pictures.
+TEST(WindowSetup, LocalX11Displays) {
+    for (const char* display : {":0", ":12.1", "unix:0", "unix:3.0"})
+        EXPECT_TRUE(hosts::X11DisplayIsLocal(display)) << display;
+    for (const char* display :
+         {"localhost:10.0", "127.0.0.1:10", "pc.example:0", "strange", ":", ":x", "", "unix:"})
+        EXPECT_FALSE(hosts::X11DisplayIsLocal(display)) << display;
 }
 
 TEST(WindowSetup, InvisibleDriversShowNoWindow) {

@@ -1,0 +1,29 @@
+# fish completion for curveview-png: its options, folders after --output, PNG
+# pictures after --sheet, and drawings (.C, .B or .Q and two digits), name-lists
+# (.FIL) and folders.
+
+# Folders, and the files the token begins that end as `pattern` says, in any case.
+function __curveview_png_files -a pattern
+    set -l token (commandline -ct)
+    for f in $token*
+        if test -d $f
+            printf '%s/\n' $f
+        else if test -n "$pattern"; and string match -qri -- $pattern $f
+            echo $f
+        end
+    end
+end
+
+complete -c curveview-png -f -a '(__curveview_png_files "\.([cbq][0-9][0-9]|fil)\$")'
+complete -c curveview-png -s o -l output -x -d 'Write the pictures into this folder' -a '(__curveview_png_files "")'
+complete -c curveview-png -l sheet -x -d 'One picture of all the drawings in a grid' -a '(__curveview_png_files "\.png\$")'
+complete -c curveview-png -l columns -x -d 'Tiles in a row of the sheet'
+complete -c curveview-png -l tile -x -d "A tile's width in pixels"
+complete -c curveview-png -l size -x -d 'One thumbnail of a drawing, its longer side so many pixels'
+complete -c curveview-png -l driver -x -d "The drawing's driver, for a name that does not say it"
+complete -c curveview-png -l mode -x -d "The drawing's mode, for a name that does not say it"
+complete -c curveview-png -l raw -d 'One PNG pixel per drawing pixel'
+complete -c curveview-png -s f -l force -d 'Overwrite existing pictures'
+complete -c curveview-png -l info -d "Print each file's size and layout; write nothing"
+complete -c curveview-png -s h -l help -d 'Show the help'
+complete -c curveview-png -l version -d 'Show the version'
