@@ -1,6 +1,7 @@
 // The viewer's entry: its command line, then the host, then the program. It reads no
 // settings.
 #include "app/command_line.h"
+#include "app/operands.h"
 #include "app/viewer.h"
 #include "platform/gfx/adapters.h"
 #include "platform/hosts/choose/choose.h"
@@ -24,7 +25,7 @@ constexpr int kUsageError = 64;
 constexpr int kOutOfMemory = 203;
 
 int UsageError(const std::string& error) {
-    std::cerr << "curveview: " << error << "\nTry 'curveview --help' for more information.\n";
+    std::cerr << "curveview: " << error << "\n" << cli::TryHelp("curveview");
     return kUsageError;
 }
 
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
         return UsageError(error);
     if (line.help || line.version) {
         const std::string text =
-            line.help ? app::HelpText() : std::string("curveview " CURVEVIEW_VERSION "\n");
+            line.help ? app::HelpText() : cli::VersionText("curveview", CURVEVIEW_VERSION);
         if (std::string error = hosts::WriteStandardOutput(text); !error.empty()) {
             std::cerr << "curveview: " << error << '\n';
             return 1;

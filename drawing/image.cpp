@@ -28,7 +28,9 @@ void WriteWord(std::vector<std::uint8_t>& b, std::size_t at, int value) {
     b[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
 }
 
-std::uint8_t ColourMask(RowFamily f) {
+} // namespace
+
+std::uint8_t FamilyColourBits(RowFamily f) {
     switch (f) {
     case RowFamily::TwoBit:
         return 3;
@@ -37,10 +39,8 @@ std::uint8_t ColourMask(RowFamily f) {
     case RowFamily::FourPlane:
         return 15;
     }
-    return 0;
+    return 15;
 }
-
-} // namespace
 
 const char* FamilyName(RowFamily f) {
     switch (f) {
@@ -191,7 +191,7 @@ std::vector<std::uint8_t> EncodeImage(std::span<const std::uint8_t> pixels, int 
     WriteWord(out, 0, w - 1);
     WriteWord(out, 2, h - 1);
     // The capture reads only the bits the mode has, so higher bits of a colour number are lost.
-    const std::uint8_t mask = ColourMask(f);
+    const std::uint8_t mask = FamilyColourBits(f);
     for (int r = 0; r < h; ++r) {
         const std::size_t row = kHeaderBytes + static_cast<std::size_t>(r) * b;
         for (int c = 0; c < w; ++c) {

@@ -16,6 +16,8 @@ namespace drawing {
 enum class RowFamily { TwoBit, OneBit, FourPlane };
 
 const char* FamilyName(RowFamily f);
+// The bits of a colour number a row of that family holds.
+std::uint8_t FamilyColourBits(RowFamily f);
 
 struct ImageHeader {
     int width = 0;               // W = width field + 1

@@ -42,6 +42,12 @@ bool IsNameList(std::string_view name) {
     return ext == ".FIL";
 }
 
+bool IsDrawingExtension(std::string_view ext) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return ext.size() == 3 && std::string_view("CBQ").find(ext[0]) != std::string_view::npos &&
+           digit(ext[1]) && digit(ext[2]);
+}
+
 std::vector<std::string> ListingPatterns(std::uint8_t menuCode) {
     static constexpr char kFamilyLetters[] = {'C', 'B', 'Q'};
     if (menuCode == 4) return {"*.fil"};

@@ -13,6 +13,9 @@ std::string CutName(std::string_view name);
 // Driver and mode of a name (cut to 12): second-last and last character as a digit, else 0.
 std::int16_t DriverFromName(std::string_view name);
 std::int16_t ModeFromName(std::string_view name);
+// An upper-case DOS extension (of a name as itself or its alias) that names a drawing:
+// the family C, B or Q, the driver digit and the mode digit.
+bool IsDrawingExtension(std::string_view ext);
 // The name-list rule: text from the first "." cut to four, upper-cased, equals ".FIL".
 bool IsNameList(std::string_view name);
 // The search patterns of a listing, without the directory prefix, in search order: for menu

@@ -59,6 +59,12 @@ pinned "$bin/curveview-bench-pty" --runs "$rounds" "$bin/curveview" | tee "$work
 (cd "$work" && pinned "$bin/curveview-bench-pty" --runs 1 /usr/bin/time -v -o "$work/time.txt" \
   "$bin/curveview" >/dev/null)
 
+echo "== the thumbnail and the one-file export beside their static floor (bench/one_shot.sh)" >&2
+mkdir -p "$work/one_shot"
+CURVEVIEW_BENCH_RUNS=$((rounds * 6)) "$root/bench/one_shot.sh" "$bin" "$work/one_shot" |
+  tee "$work/one_shot.txt" >&2
+rm -rf "$work/one_shot"
+
 echo "== the export tool beside ImageMagick" >&2
 mkdir -p "$work/export"
 "$root/bench/export.sh" "$bin" "$work/export" | tee "$work/export.txt" >&2
@@ -134,7 +140,7 @@ row "Start-up to first menu, headless (us)" "$(fig "$(runs_of Startup/headless_t
 t="$work/pty.txt"
 lessline="less $(fig "$(val less_start_to_text_ms "$t")")"
 row "Terminal: process start to directory prompt (ms)" "$(fig "$(val start_to_prompt_ms "$t")")" \
-  "$lessline = $(fig "$(val prompt_over_less "$t")" 1 %.2f)" ""
+  "$lessline = $(fig "$(val prompt_over_less "$t")" 1 %.2f)" "<= 1.5"
 row "Terminal: start to directory prompt, beside a raw-mode program (ms)" \
   "$(fig "$(val start_to_prompt_ms "$t")")" \
   "raw screen $(fig "$(val raw_start_to_text_ms "$t")") = $(fig "$(val prompt_over_raw "$t")" 1 %.2f)" ""
@@ -159,7 +165,7 @@ e="$work/export.txt"
 row "Export: 200 drawings, one call, into a new folder (ms)" "$(fig "$(val ours_fresh_ms "$e")")" \
   "mogrify, fastest $(fig "$(val im_fastest_fresh_ms "$e")") = $(fig "$(val ratio_fresh "$e")" 1 %.3f)" "<= 0.25"
 row "Export: 200 drawings, one call, over existing files (ms)" "$(fig "$(val ours_over_ms "$e")")" \
-  "mogrify, fastest $(fig "$(val im_fastest_over_ms "$e")") = $(fig "$(val ratio_over "$e")" 1 %.3f)" "<= 0.25"
+  "mogrify, fastest $(fig "$(val im_fastest_over_ms "$e")") = $(fig "$(val ratio_over "$e")" 1 %.3f)" "<= 0.22"
 row "Export: what each side reads (bytes)" "drawings $(val drawing_bytes "$e")" \
   "PPM pictures $(val ppm_bytes "$e")" ""
 row "Export: bytes written" "$(val ours_bytes "$e")" \
@@ -169,6 +175,14 @@ for set in fastest default smallest; do
   row "Export: beside mogrify, $set options (ms; its bytes)" "$(val "im_${set}_bytes" "$e") bytes" \
     "$(fig "$(val "im_${set}_fresh_ms" "$e")") = $(fig "$(val "ratio_$set" "$e")" 1 %.3f)" ""
 done
+o="$work/one_shot.txt"
+row "Thumbnail: curveview-png --size 256 of a VGA drawing, a process (ms)" \
+  "$(fig "$(val thumb_ms "$o")" 1 %.3f)" \
+  "static floor $(fig "$(val thumb_floor_ms "$o")" 1 %.3f) = $(fig "$(val thumb_over_thumb_floor "$o")" 1 %.2f); gdk-pixbuf-thumbnailer $(fig "$(val thumb_anchor_ms "$o")" 1 %.3f) = $(fig "$(val thumb_over_thumb_anchor "$o")" 1 %.2f)" \
+  "<= 1.5 floor"
+row "Export: curveview-png IN -o DIR, a process (ms)" "$(fig "$(val export_ms "$o")" 1 %.3f)" \
+  "static floor $(fig "$(val export_floor_ms "$o")" 1 %.3f) = $(fig "$(val export_over_export_floor "$o")" 1 %.2f); convert $(fig "$(val export_anchor_ms "$o")" 1 %.3f) = $(fig "$(val export_over_export_anchor "$o")" 1 %.2f)" \
+  "<= 1.5 floor"
 row "Export: one process a picture (ms a picture)" "$(fig "$(val ours_per_picture_ms "$e")" 1 %.2f)" \
   "convert $(fig "$(val convert_per_picture_ms "$e")" 1 %.2f) = $(fig "$(val ratio_per_picture "$e")" 1 %.3f)" ""
 for f in 640x480_1bit_mcga5 320x200_2bit_cga0 640x204_4plane_vga2; do
@@ -179,7 +193,7 @@ l="$work/listing.txt"
 for n in 100000 1000000; do
   row "First conic listing of $n files, fresh process (ms)" "$(fig "$(val "l${n}_ours_us" "$l")" 1000)" \
     "ls -f $(fig "$(val "l${n}_ls_us" "$l")" 1000) = $(fig "$(val "l${n}_ratio" "$l")" 1 %.2f)" \
-    "$([[ $n == 100000 ]] && echo '<= 0.8')"
+    "$([[ $n == 100000 ]] && echo '<= 0.75')"
 done
 row "Peak memory while listing 1,000,000 files (KB)" "$(val l1000000_ours_rss_kb "$l")" \
   "ls -f $(val l1000000_ls_rss_kb "$l")" "<= 15360"

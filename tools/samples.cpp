@@ -1,7 +1,9 @@
 // curveview-samples: writes the sample drawings into a folder, with a name-list file.
 #include "tools/common/samples.h"
+#include "platform/base/descriptors.h"
+#include "platform/cli/options.h"
 #include "tools/common/sha256.h"
-#include "tools/common/shown.h"
+#include "tools/common/escaped.h"
 #include "platform/machine/program_end.h"
 #include "platform/hosts/shared/std_streams.h"
 #include "platform/render/png.h"
@@ -10,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <getopt.h>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -62,28 +63,14 @@ std::string Error(const std::string& what, int err) {
 // whose open or read may hang or act) of at most `limit` bytes; nullopt otherwise.
 std::optional<Bytes> ReadOrdinary(const fs::path& path, off_t limit, bool& ordinary) {
     ordinary = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    const pc::Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.IsOpen()) return std::nullopt;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     ordinary = true;
-    if (st.st_size > limit) {
-        ::close(fd);
-        return std::nullopt;
-    }
+    if (st.st_size > limit) return std::nullopt;
     Bytes bytes(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(done);
+    bytes.resize(pc::ReadAll(fd.Get(), bytes.data(), bytes.size()).size);
     return bytes;
 }
 
@@ -169,14 +156,14 @@ bool MayReplace(const fs::path& path, const Target& target, const Record& record
     } else {
         why = "has changed since it was made here";
     }
-    std::cerr << "curveview-samples: " << tools::Shown(path.string()) << " " << why
+    std::cerr << "curveview-samples: " << tools::Escaped(path.string()) << " " << why
               << ": left alone\n";
     return false;
 }
 
 int Usage(const std::string& fault) {
-    std::cerr << "curveview-samples: " << tools::Shown(fault) << "\n"
-              << "Try 'curveview-samples --help' for more information.\n";
+    std::cerr << "curveview-samples: " << fault << "\n"
+              << cli::TryHelp("curveview-samples");
     return 2;
 }
 
@@ -209,14 +196,14 @@ int Make(const fs::path& dir) {
         try {
             render::WriteFile((dir / t.name).string(), t.bytes);
         } catch (const std::exception& e) {
-            std::cerr << "curveview-samples: " << tools::Shown(e.what()) << "\n";
+            std::cerr << "curveview-samples: " << tools::Escaped(e.what()) << "\n";
             allDone = false;
             break;
         }
         after[t.name] = {StampOf(t.bytes)};
         // A list for scripts; on a terminal, shown safely.
         const std::string written = (dir / t.name).string();
-        std::cout << (::isatty(STDOUT_FILENO) ? tools::Shown(written) : written) << "\n";
+        std::cout << (::isatty(STDOUT_FILENO) ? tools::Escaped(written) : written) << "\n";
     }
     if (after != during) WriteRecord(recordPath, after);
     return allDone ? 0 : 1;
@@ -236,39 +223,32 @@ int Print(const std::string& text) {
 int main(int argc, char** argv) {
     if (!hosts::KeepStandardStreams()) return 1;
     render::UndoUnfinishedFilesOnSignals();
-    enum : int { kVersion = 256 };
-    static const option kLong[] = {
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, kVersion},
-        {nullptr, 0, nullptr, 0},
+    enum : int { kHelp, kVersion };
+    static const cli::Option kOptions[] = {
+        {"--help", 'h', "", "show this help and exit", kHelp},
+        {"--version", 0, "", "show the version and exit", kVersion},
     };
-    opterr = 0; // the messages are ours
-    for (;;) {
-        const int c = getopt_long(argc, argv, "h", kLong, nullptr);
-        if (c == -1) break;
-        if (c == 'h')
+    cli::Parsed parsed;
+    const std::span<const char* const> args(argv + 1, argc > 0 ? argc - 1 : 0);
+    const std::string mistake = cli::Parse(kOptions, args, parsed);
+    for (const cli::Given& g : parsed.options) {
+        if (g.id == kHelp)
             return Print("Usage: curveview-samples [OPTION]... DIR\n"
                          "Makes DIR (and its parents) and fills it with sample drawings of\n"
                          "conics, cubics and quartics for every adapter and mode, and a\n"
                          "name-list file SERIE.FIL. A file is overwritten only while it holds\n"
                          "what this tool wrote there (recorded in DIR/.curveview-samples).\n"
-                         "\n"
-                         "  -h, --help     show this help and exit\n"
-                         "      --version  show the version and exit\n"
+                         "\n" +
+                         cli::OptionsHelp(kOptions) +
                          "\n"
                          "Exit status: 0 all written, 1 some file left alone or not written,\n"
                          "2 usage error.\n");
-        if (c == kVersion) return Print("curveview-samples " CURVEVIEW_VERSION "\n");
-        // '?': an unknown letter (optopt), or a long name unknown or given a value.
-        const std::string typed = argv[optind - 1];
-        if (optopt > 0 && optopt < 256 && typed.rfind("--", 0) != 0)
-            return Usage("unrecognized option '-" + std::string(1, static_cast<char>(optopt)) + "'");
-        if (optopt) return Usage("option '" + typed.substr(0, typed.find('=')) + "' takes no value");
-        return Usage("unrecognized option '" + typed.substr(0, typed.find('=')) + "'");
+        if (g.id == kVersion) return Print(cli::VersionText("curveview-samples", CURVEVIEW_VERSION));
     }
-    const std::vector<std::string> operands(argv + optind, argv + argc);
+    if (!mistake.empty()) return Usage(mistake);
+    const std::vector<std::string>& operands = parsed.operands;
     if (operands.empty()) return Usage("no folder named");
-    if (operands.size() > 1) return Usage("one folder only, not '" + tools::Shown(operands[1]) + "' too");
+    if (operands.size() > 1) return Usage("one folder only, not " + cli::Quoted(operands[1]) + " too");
     try {
         const int made = Make(operands[0]);
         // The list of the files written is the tool's report: it must reach its reader.
@@ -282,7 +262,7 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         std::cerr << "curveview-samples: out of memory\n";
     } catch (const std::exception& e) {
-        std::cerr << "curveview-samples: " << tools::Shown(e.what()) << "\n";
+        std::cerr << "curveview-samples: " << tools::Escaped(e.what()) << "\n";
     }
     return 1;
 }

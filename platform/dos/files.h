@@ -1,5 +1,5 @@
 #pragma once
-// DOS directory search and file reading over the Linux file system.
+// DOS file reading over the Linux file system (the searches are search.h's).
 // DOS paths: "\" and "/" separate folders, a drive prefix is dropped, names are
 // found without regard to case folder by folder (an exact spelling first), and every
 // name is seen as its DOS name, itself or a short alias (paths.h). Only ordinary files
@@ -7,6 +7,7 @@
 // A failing file operation ends the program with the run-time error report.
 // Every long read polls the host (PollDuringWork): Ctrl-Break ends it.
 #include "platform/dos/paths.h"
+#include "platform/dos/search.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,28 +18,6 @@
 
 namespace dos {
 
-struct SearchEntry {
-    std::string Name; // the match, upper-cased, at most 12 characters
-    // Private to the search: the remaining matches of the pattern, 13 bytes each.
-    std::vector<DosName> pending;
-    std::size_t next = 0;
-};
-
-// 0 when the last SearchFirst/SearchNext found a name; non-zero: no (further) match
-// (18 no more files, 3 path not found, or the DOS error of a failure).
-int SearchResult();
-void SearchFirst(std::string_view pattern, std::uint8_t attribute, SearchEntry& entry);
-void SearchNext(SearchEntry& entry);
-
-// The searches of one listing, announced before the first: one pass over the folder
-// then matches every name against all of them and keeps only the names they match.
-// Each SearchFirst with one of these patterns (the same string) is answered from that
-// pass, once; a search with any other pattern ends the announcement.
-void PrepareSearches(const std::vector<std::string>& patterns);
-
-// The Linux file system as the path mapping sees it (its folder reads poll the host).
-const FolderAccess& LinuxFolders();
-
 // A Linux file opened for reading when it is an ordinary file (or a link to one),
 // without ever opening a FIFO or a device: `fd`, or -1 with the errno in `error`, or
 // -1 with the kind (S_IFIFO, S_IFDIR, ...) of a file that is not an ordinary one.
@@ -48,6 +27,15 @@ struct OpenedFile {
     unsigned kind = 0;
 };
 OpenedFile OpenOrdinaryFile(const std::string& linuxPath);
+// The same for `name` in the folder open as `folder` (or AT_FDCWD).
+OpenedFile OpenOrdinaryFileAt(int folder, const std::string& name);
+
+// Reads up to `count` bytes of `fd` as the file services do: the bytes read, or -1 with
+// errno. The host is looked at before the read and, while a read has not returned, every
+// few milliseconds, so that Ctrl-Break ends even a read that never returns (a file of a
+// stalled network mount, a kernel file that waits for messages). Such a read is left to
+// a thread of its own, which the end of the process ends.
+long ReadPollingHost(int fd, std::uint8_t* into, std::size_t count);
 
 // A text file is read in chunks of this many bytes: a line longer than the kept
 // characters, or a huge file, never needs more memory than one chunk.

@@ -4,16 +4,12 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <stdexcept>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace dos {
 namespace {
-
-bool IsSeparator(char c) {
-    return c == '\\' || c == '/';
-}
 
 char Upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -105,13 +101,6 @@ std::string DosCharacters(std::string_view part, std::size_t limit) {
 
 // "~N" fits in eight characters up to N = 9,999,999, with nothing of the stem left.
 constexpr unsigned kLastAliasNumber = 9'999'999;
-
-std::string_view WithoutDrive(std::string_view dosPath) {
-    if (dosPath.size() >= 2 && dosPath[1] == ':' &&
-        ((dosPath[0] >= 'A' && dosPath[0] <= 'Z') || (dosPath[0] >= 'a' && dosPath[0] <= 'z')))
-        dosPath.remove_prefix(2);
-    return dosPath;
-}
 
 } // namespace
 
@@ -260,28 +249,6 @@ std::vector<std::string> DosNamesOf(const std::vector<std::string>& names) {
     return out;
 }
 
-void FolderListing::Add(std::string_view name, unsigned char type) {
-    if (names_.size() + name.size() + 1 > UINT32_MAX)
-        throw std::length_error("a folder whose names fill more than 4 GB");
-    names_.append(name).push_back('\0');
-    ends_.push_back(static_cast<std::uint32_t>(names_.size() - 1));
-    types_.push_back(type);
-}
-
-std::string_view FolderListing::NameAt(std::size_t i) const {
-    const std::size_t start = i == 0 ? 0 : ends_[i - 1] + 1;
-    return std::string_view(names_).substr(start, ends_[i] - start);
-}
-
-void FolderListing::Clear() {
-    names_.clear();
-    names_.shrink_to_fit();
-    ends_.clear();
-    ends_.shrink_to_fit();
-    types_.clear();
-    types_.shrink_to_fit();
-}
-
 std::optional<std::string> FindDosName(const std::vector<std::string>& names,
                                        std::string_view wanted) {
     if (IsDosName(wanted))
@@ -310,6 +277,10 @@ NameSieve::NameSieve(const std::vector<std::string>& patterns) {
 
 bool NameSieve::Keeps(std::string_view linuxName) const {
     if (!IsSeenName(linuxName)) return false;
+    for (const Rule& r : rules_)
+        // No alias can match: only the name itself, and its other spellings.
+        if (r.plainStem && IsDosName(linuxName) && MatchesDosPattern(r.pattern, linuxName))
+            return true;
     // The first character of the name's DOS extension (DosExtensionOf's rule: blanks
     // dropped, others as "_"), '\0' for none.
     char first = '\0';
@@ -318,88 +289,35 @@ bool NameSieve::Keeps(std::string_view linuxName) const {
         if (at != std::string_view::npos)
             first = IsDosNameChar(linuxName[at]) ? Upper(linuxName[at]) : '_';
     }
-    const bool extensionMayMatch =
-        anyFirst_ || (first != '\0' && firstChars_.test(static_cast<unsigned char>(first)));
-    std::optional<std::string> ext;
-    for (const Rule& r : rules_) {
-        if (r.plainStem) {
-            // No alias can match: only the name itself, and its other spellings.
-            if (IsDosName(linuxName) && MatchesDosPattern(r.pattern, linuxName)) return true;
-            continue;
+    if (!anyFirst_ && (first == '\0' || !firstChars_.test(static_cast<unsigned char>(first))))
+        return false;
+    // The DOS extension is made of the text after the last "." alone, and a folder holds
+    // few kinds of it: the rules are matched once a kind (of up to 7 bytes), not once a name.
+    const std::string_view raw = SplitAtLastDot(linuxName).second;
+    std::uint64_t key = 0;
+    std::size_t slot = kKinds;
+    if (raw.size() < 8) {
+        if (!raw.empty()) std::memcpy(&key, raw.data(), raw.size());
+        key = key << 8 | raw.size(); // never 0: a kind of no bytes is 0 and is not kept
+        slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 58) % kKinds;
+        for (std::size_t probe = 0; probe < kKinds && kinds_[slot] != 0; ++probe) {
+            if (kinds_[slot] == key) return kindKept_[slot];
+            slot = (slot + 1) % kKinds;
         }
-        if (!extensionMayMatch) continue;
-        if (!ext) ext = DosExtensionOf(linuxName);
-        if (MatchesPart(r.extension, *ext)) return true;
+        if (key == 0 || kinds_[slot] != 0) slot = kKinds; // a full table is passed by
     }
-    return false;
-}
-
-DosPathParts SplitDosPath(std::string_view dosPath) {
-    // The drive belongs to the folder part: "A:NAME" is NAME in the current folder.
-    const std::size_t driveLength = dosPath.size() - WithoutDrive(dosPath).size();
-    std::size_t cut = driveLength;
-    for (std::size_t i = driveLength; i < dosPath.size(); ++i)
-        if (IsSeparator(dosPath[i])) cut = i + 1;
-    return {dosPath.substr(0, cut), dosPath.substr(cut)};
-}
-
-FoundName FindInFolder(const FolderAccess& access, const std::string& linuxFolder,
-                       std::string_view wanted) {
-    // The exact spelling needs no read of the folder.
-    if (IsDosName(wanted) && access.holds(linuxFolder, std::string(wanted)))
-        return {0, std::string(wanted)};
-    if (HasDosWildcard(wanted)) {
-        // No DOS name holds a wildcard; the folder's error still counts.
-        const FolderListing listing = access.list(linuxFolder, NameSieve({}));
-        return {listing.error, std::nullopt};
-    }
-    const FolderListing listing = access.list(linuxFolder, NameSieve({std::string(wanted)}));
-    if (listing.error != 0) return {listing.error, std::nullopt};
-    std::vector<std::string> names;
-    names.reserve(listing.Size());
-    for (std::size_t i = 0; i < listing.Size(); ++i)
-        names.emplace_back(listing.NameAt(i));
-    return {0, FindDosName(names, wanted)};
-}
-
-MappedPath MapDosFolder(std::string_view dosFolder, const FolderAccess& access) {
-    MappedPath out;
-    std::string_view rest = WithoutDrive(dosFolder);
-    if (!rest.empty() && IsSeparator(rest.front())) out.path.push_back('/');
-    while (!rest.empty()) {
-        std::size_t end = 0;
-        while (end < rest.size() && !IsSeparator(rest[end]))
-            ++end;
-        const std::string_view component = rest.substr(0, end);
-        rest.remove_prefix(end < rest.size() ? end + 1 : end);
-        // Doubled separators name no further folder.
-        if (component.empty()) continue;
-        if (component == "." || component == "..") {
-            out.path.append(component).push_back('/');
-            continue;
+    const std::string ext = DosExtensionOf(linuxName);
+    bool kept = false;
+    for (const Rule& r : rules_)
+        if (!r.plainStem && MatchesPart(r.extension, ext)) {
+            kept = true;
+            break;
         }
-        const FoundName found = FindInFolder(access, out.path, component);
-        if (found.error != 0) return {DosFolderErrorOf(found.error), {}};
-        if (!found.name) return {kPathNotFound, {}};
-        out.path.append(*found.name).push_back('/');
+    if (slot < kKinds) {
+        kinds_[slot] = key;
+        kindKept_[slot] = kept;
     }
-    return out;
-}
-
-MappedPath MapDosPath(std::string_view dosPath, const FolderAccess& access) {
-    const auto [folderPart, last] = SplitDosPath(dosPath);
-    MappedPath out = MapDosFolder(folderPart, access);
-    if (out.error != 0) return out;
-    if (last.empty()) return {kFileNotFound, {}};
-    if (last == "." || last == "..") {
-        out.path.append(last);
-        return out;
-    }
-    const FoundName found = FindInFolder(access, out.path, last);
-    if (found.error != 0) return {DosFolderErrorOf(found.error), {}};
-    if (!found.name) return {kFileNotFound, {}};
-    out.path.append(*found.name);
-    return out;
+    return kept;
 }
 
 } // namespace dos

@@ -122,6 +122,11 @@ class NameSieve {
     // most names before their extension is made; `anyFirst_` when a rule takes any.
     std::bitset<256> firstChars_;
     bool anyFirst_ = false;
+    // The extension rules' answer for each kind of extension met, by its bytes (up to 7)
+    // and their count; 0 marks a free slot.
+    static constexpr std::size_t kKinds = 64;
+    mutable std::array<std::uint64_t, kKinds> kinds_{};
+    mutable std::bitset<kKinds> kindKept_;
 };
 
 // --- Folders and paths ---

@@ -35,7 +35,7 @@ void RequireGraphics() {
 void Plot(int x, int y) {
     auto& g = G();
     auto& s = pc::TheMachine().screen;
-    if (x < 0 || y < 0 || x >= s.width || y >= s.height) return;
+    if (!s.Holds(x, y)) return;
     if (!g.drawingText && !s.graphicsText.empty()) pc::ForgetGraphicsText(s, x, y, 1, 1);
     s.Pixel(x, y) = static_cast<std::uint8_t>(g.colour & g.info.maxColour);
 }
@@ -110,19 +110,6 @@ void ApplyMode(int driver, int mode) {
     g.direction = 0;
     g.charSize = 1;
     g.multX = g.divX = g.multY = g.divY = 1;
-}
-
-// The colour bits an image of a row family can give.
-std::uint8_t FamilyColours(drawing::RowFamily f) {
-    switch (f) {
-    case drawing::RowFamily::TwoBit:
-        return 3;
-    case drawing::RowFamily::OneBit:
-        return 1;
-    case drawing::RowFamily::FourPlane:
-        return 15;
-    }
-    return 15;
 }
 
 // The operation over a row of n pixels, chosen once for the row.
@@ -253,8 +240,8 @@ void PutImage(std::int16_t x, std::int16_t y, std::span<const std::uint8_t> imag
     // A row at a time: decoded whole, then combined, with no choice made per pixel.
     // A plain copy whose colours the mode holds whole goes straight onto the screen.
     const std::size_t width = static_cast<std::size_t>(header->width);
-    const bool straight =
-        (op == CopyPut || op < XorPut || op > NotPut) && (FamilyColours(family) & ~mask) == 0;
+    const bool straight = (op == CopyPut || op < XorPut || op > NotPut) &&
+                          (drawing::FamilyColourBits(family) & ~mask) == 0;
     if (straight && rows > 0) {
         const std::size_t stride = static_cast<std::size_t>(s.width);
         std::uint8_t* first = &s.Pixel(x, y);
@@ -283,7 +270,7 @@ void PutPixel(std::int16_t x, std::int16_t y, std::uint8_t colour) {
     detail::RequireGraphics();
     auto& g = G();
     auto& s = pc::TheMachine().screen;
-    if (x < 0 || y < 0 || x >= s.width || y >= s.height) return;
+    if (!s.Holds(x, y)) return;
     pc::ForgetGraphicsText(s, x, y, 1, 1);
     s.Pixel(x, y) = static_cast<std::uint8_t>(colour & g.info.maxColour);
     s.Touch();
@@ -292,7 +279,7 @@ void PutPixel(std::int16_t x, std::int16_t y, std::uint8_t colour) {
 std::uint8_t GetPixel(std::int16_t x, std::int16_t y) {
     detail::RequireGraphics();
     const auto& s = pc::TheMachine().screen;
-    if (x < 0 || y < 0 || x >= s.width || y >= s.height) return 0;
+    if (!s.Holds(x, y)) return 0;
     return s.Pixel(x, y);
 }
 

@@ -110,6 +110,8 @@ struct Screen {
     std::uint8_t Pixel(int x, int y) const {
         return pixels[static_cast<std::size_t>(y) * width + x];
     }
+    // Whether (x, y) is a pixel of the graphics screen.
+    bool Holds(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     void Touch() { ++version; }
 };
 

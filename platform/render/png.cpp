@@ -1,5 +1,6 @@
 #include "platform/render/png.h"
 
+#include "platform/base/descriptors.h"
 #include "platform/base/libraries.h"
 #include "platform/render/png_unfinished.h"
 
@@ -33,6 +34,12 @@ struct Deflate {
 };
 
 const Deflate& TheDeflate() {
+#if defined(CURVEVIEW_LINK_DEFLATE)
+    // Linked in (the benchmarks' static floor program).
+    static const Deflate d{libdeflate_alloc_compressor, libdeflate_free_compressor,
+                           libdeflate_zlib_compress_bound, libdeflate_zlib_compress,
+                           libdeflate_crc32};
+#else
     static const Deflate d = [] {
         Deflate l{};
         void* lib = pc::OpenLibrary("libdeflate.so.0");
@@ -44,16 +51,14 @@ const Deflate& TheDeflate() {
             l.alloc_compressor = nullptr;
         return l;
     }();
+#endif
     if (!d.alloc_compressor) throw std::runtime_error("PNG: cannot load libdeflate.so.0");
     return d;
 }
 
-// Larger than any screen this program makes; keeps width * height * 4 far inside size_t.
-constexpr std::uint32_t kMaxSide = 16384;
-
 void CheckSize(int w, int h) {
-    if (w <= 0 || h <= 0 || static_cast<std::uint32_t>(w) > kMaxSide ||
-        static_cast<std::uint32_t>(h) > kMaxSide)
+    if (w <= 0 || h <= 0 || static_cast<std::uint32_t>(w) > kLongestWholePictureSide ||
+        static_cast<std::uint32_t>(h) > kLongestWholePictureSide)
         throw std::runtime_error("PNG: picture size " + std::to_string(w) + " x " +
                                  std::to_string(h) + " cannot be written");
 }
@@ -126,11 +131,13 @@ libdeflate_compressor* Compressor(Effort effort) {
         void operator()(libdeflate_compressor* c) const { free(c); }
     };
     using Owned = std::unique_ptr<libdeflate_compressor, Free>;
-    thread_local const Owned quick(d.alloc_compressor(7), Free{d.free_compressor});
-    thread_local const Owned small(d.alloc_compressor(8), Free{d.free_compressor});
-    libdeflate_compressor* c = effort == Effort::Small ? small.get() : quick.get();
-    if (!c) throw std::runtime_error("PNG: cannot start the compressor");
-    return c;
+    // Each made when first used: a run at one level never makes the other (some 300 KB).
+    thread_local Owned quick(nullptr, Free{d.free_compressor});
+    thread_local Owned small(nullptr, Free{d.free_compressor});
+    Owned& kept = effort == Effort::Small ? small : quick;
+    if (!kept) kept.reset(d.alloc_compressor(effort == Effort::Small ? 8 : 7));
+    if (!kept) throw std::runtime_error("PNG: cannot start the compressor");
+    return kept.get();
 }
 
 // The raw rows (each after its filter byte) deflated, and the file around them: the
@@ -342,48 +349,26 @@ std::vector<std::uint8_t> EncodeScreenPng(std::span<const std::uint8_t> indices,
     return EncodeIndexed(indices, w, h, slot, entries, Effort::Small, sourceRow);
 }
 
-// A temporary name beside the target: its own name and six random characters, so that a
-// file a killed run left says whose it was; where that would pass the longest name or path
-// the system takes (a legal name of 249 to 255 bytes), a dot and the six alone.
-std::string TemporaryBeside(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    constexpr std::size_t kAdded = 7; // ".XXXXXX"
-    if (path.size() - nameStart + kAdded <= NAME_MAX && path.size() + kAdded < PATH_MAX)
-        return path + ".XXXXXX";
-    return path.substr(0, nameStart) + ".XXXXXX";
-}
-
 void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     // A temporary file beside the target, renamed over it: a reader never sees half a
     // file, and a failure or a signal leaves none.
-    std::string temp = TemporaryBeside(path);
+    std::string temp;
     std::optional<UnfinishedFile> guard;
-    const int fd = MakeGuardedTemporary(temp, guard);
-    if (fd < 0)
-        throw std::runtime_error("cannot create a file beside " + path + ": " +
-                                 std::strerror(errno));
+    const int fd = MakeTemporaryBeside(path, temp, guard);
     auto fail = [&](int err) {
         ::unlink(temp.c_str());
         throw std::runtime_error("cannot write " + path + ": " + std::strerror(err));
     };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            fail(err);
-        }
-        done += static_cast<std::size_t>(n);
+    if (const int err = pc::WriteAll(fd, bytes); err != 0) {
+        ::close(fd);
+        fail(err);
     }
     const bool modeSet = ::fchmod(fd, PictureMode(path)) == 0;
     int err = errno;
     const bool closed = ::close(fd) == 0;
     if (!closed) err = errno;
     if (!modeSet || !closed) fail(err);
-    if (std::rename(temp.c_str(), path.c_str()) != 0) fail(errno);
+    PutInPlace(temp, path);
 }
 
 } // namespace render

@@ -13,6 +13,10 @@
 
 namespace render {
 
+// The longest side of a picture encoded or decoded whole, in memory: larger than any screen
+// this program makes, and width * height * 4 stays far inside size_t.
+inline constexpr std::uint32_t kLongestWholePictureSide = 16384;
+
 // A picture of at most 256 opaque colours is written as a palette PNG of the fewest bits a
 // pixel, any other as RGBA; either way the file decodes to the same pixels.
 std::vector<std::uint8_t> EncodePng(const Picture& p);

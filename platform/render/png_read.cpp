@@ -1,8 +1,8 @@
-// Reading PNG files, through libpng: only the programs and tests that read pictures link
-// it (the viewer writes pictures, with libdeflate, and reads none).
+// Reading PNG files, through libpng (png_library.h): only the forms that read pictures
+// load it (the viewer writes pictures, with libdeflate, and reads none).
 #include "platform/render/png.h"
 
-#include <png.h>
+#include "platform/render/png_library.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,9 +12,6 @@
 namespace render {
 
 namespace {
-
-// Larger than any screen this program makes; keeps width * height * 4 far inside size_t.
-constexpr png_uint_32 kMaxSide = 16384;
 
 // libpng reports errors by longjmp; the message is kept here and turned into an
 // exception once control is back outside the library.
@@ -43,7 +40,7 @@ void ReadBytes(png_structp png, png_bytep data, png_size_t length) {
 // nothing here is left half-built by a longjmp.
 bool DecodeInto(png_structp png, png_infop info, Picture& pic, std::vector<png_bytep>& rows) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_user_limits(png, kLongestWholePictureSide, kLongestWholePictureSide);
     png_read_info(png, info);
     const png_byte colourType = png_get_color_type(png, info);
     const png_byte depth = png_get_bit_depth(png, info);

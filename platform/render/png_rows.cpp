@@ -2,7 +2,7 @@
 
 #include "platform/render/png_unfinished.h"
 
-#include <png.h>
+#include "platform/render/png_library.h"
 #include <zlib.h>
 
 #include <algorithm>
@@ -41,7 +41,7 @@ namespace {
 
 // The PNG format's own limit on a side; libpng refuses more than 1,000,000 rows
 // unless a writer raises its limit to this.
-constexpr long long kMaxSide = 0x7FFFFFFFLL;
+constexpr long long kLongestPngSide = 0x7FFFFFFFLL;
 
 void OnError(png_structp png, png_const_charp message) {
     auto* s = static_cast<std::string*>(png_get_error_ptr(png));
@@ -71,7 +71,8 @@ bool StartInto(png_structp png, png_infop info, std::FILE* file, int w, int h, i
                const std::vector<png_color>& colours) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, file, WriteBytes, FlushBytes);
-    png_set_user_limits(png, static_cast<png_uint_32>(kMaxSide), static_cast<png_uint_32>(kMaxSide));
+    const auto longest = static_cast<png_uint_32>(kLongestPngSide);
+    png_set_user_limits(png, longest, longest);
     png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), depth,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -113,7 +114,7 @@ PaletteRowWriter::PaletteRowWriter(const std::string& path, int width, int heigh
                                    std::span<const pc::Rgb> palette)
     : state_(std::make_unique<State>()) {
     State& s = *state_;
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+    if (width <= 0 || height <= 0 || width > kLongestPngSide || height > kLongestPngSide)
         throw std::runtime_error("PNG: picture size " + std::to_string(width) + " x " +
                                  std::to_string(height) + " cannot be written");
     if (palette.empty() || palette.size() > 256)
@@ -125,13 +126,7 @@ PaletteRowWriter::PaletteRowWriter(const std::string& path, int width, int heigh
     s.packed = palette.size() <= 16;
     if (s.packed) s.row.resize((static_cast<std::size_t>(width) + 1) / 2);
     // A temporary file beside the target, renamed over it: a reader never sees half a file.
-    s.temp = path + ".XXXXXX";
-    const int fd = MakeGuardedTemporary(s.temp, s.guard);
-    if (fd < 0) {
-        const int err = errno;
-        s.temp.clear();
-        throw std::runtime_error("cannot create a file beside " + path + ": " + std::strerror(err));
-    }
+    const int fd = MakeTemporaryBeside(path, s.temp, s.guard);
     s.file = fdopen(fd, "wb");
     if (!s.file) {
         const int err = errno;
@@ -191,7 +186,7 @@ void PaletteRowWriter::Finish() {
     if (::fchmod(fileno(file), mode) != 0 && err == 0) err = errno;
     if (std::fclose(file) != 0 && err == 0) err = errno;
     if (err != 0) Fail(s.path, err);
-    if (std::rename(s.temp.c_str(), s.path.c_str()) != 0) Fail(s.path, errno);
+    PutInPlace(s.temp, s.path);
     s.guard.reset();
     s.temp.clear();
 }

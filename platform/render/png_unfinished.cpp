@@ -1,6 +1,11 @@
 #include "platform/render/png_unfinished.h"
 
 #include <array>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <cerrno>
 #include <atomic>
 #include <csignal>
@@ -74,7 +79,7 @@ int MakeGuardedTemporary(std::string& temp, std::optional<UnfinishedFile>& guard
     for (const int signal : kSignals)
         sigaddset(&held, signal);
     pthread_sigmask(SIG_BLOCK, &held, &old);
-    const int fd = ::mkstemp(temp.data());
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     const int err = errno;
     if (fd >= 0) {
         try {
@@ -109,10 +114,84 @@ void UndoUnfinishedFilesOnSignals() {
 
 unsigned PictureMode(const std::string& path) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 0666;
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+std::string TemporaryBeside(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    constexpr std::size_t kAdded = 7; // ".XXXXXX"
+    if (path.size() - nameStart + kAdded <= NAME_MAX && path.size() + kAdded < PATH_MAX)
+        return path + ".XXXXXX";
+    return path.substr(0, nameStart) + ".XXXXXX";
+}
+
+int MakeTemporaryBeside(const std::string& target, std::string& temp,
+                        std::optional<UnfinishedFile>& guard) {
+    temp = TemporaryBeside(target);
+    const int fd = MakeGuardedTemporary(temp, guard);
+    if (fd < 0) {
+        const int err = errno;
+        temp.clear();
+        throw std::runtime_error("cannot create a file beside " + target + ": " + std::strerror(err));
+    }
+    return fd;
+}
+
+namespace {
+
+bool Replaceable(const struct stat& st) {
+    return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
+}
+
+[[noreturn]] void Refuse(const std::string& temp, const std::string& target, const std::string& why) {
+    ::unlink(temp.c_str());
+    throw std::runtime_error(target + why);
+}
+
+} // namespace
+
+void PutInPlace(const std::string& temp, const std::string& target) {
+    const std::string cannot = "cannot write " + target + ": ";
+    for (int tries = 0; tries < 16; ++tries) {
+        // Swapped in one step, then what was there is looked at where the temporary file
+        // was: an ordinary file or a link goes, anything else is swapped back.
+        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+            struct stat st {};
+            if (::lstat(temp.c_str(), &st) == 0 && !Replaceable(st)) {
+                if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0)
+                    throw std::runtime_error(cannot + "what was there is left as " + temp);
+                Refuse(temp, target, " is not an ordinary file: left alone");
+            }
+            ::unlink(temp.c_str()); // the file replaced
+            return;
+        }
+        if (errno == ENOENT) {
+            // Nothing there: taken only while nothing is.
+            if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+                return;
+            if (errno == EEXIST) continue; // something came meanwhile: judged as above
+        }
+        if (errno != EINVAL && errno != ENOSYS) {
+            const int err = errno;
+            ::unlink(temp.c_str());
+            throw std::runtime_error(cannot + std::strerror(err));
+        }
+        // A file system that cannot swap: the kind looked at, then renamed over.
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) == 0 && !Replaceable(st))
+            Refuse(temp, target, " is not an ordinary file: left alone");
+        if (std::rename(temp.c_str(), target.c_str()) != 0) {
+            const int err = errno;
+            ::unlink(temp.c_str());
+            throw std::runtime_error(cannot + std::strerror(err));
+        }
+        return;
+    }
+    Refuse(temp, target, ": it keeps changing");
 }
 
 } // namespace render

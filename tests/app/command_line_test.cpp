@@ -1,6 +1,7 @@
 // The viewer's command line: options from the table, one FOLDER or FILEs, the usage
 // errors, and the start in FOLDER or with FILEs.
 #include "app/command_line.h"
+#include "app/operands.h"
 #include "platform/gfx/adapters.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,8 @@ const ParseCase kCases[] = {
     {"unknown option", {"--bogus"}, "unknown option '--bogus'"},
     {"unknown option with a value", {"--bogus=1"}, "unknown option '--bogus'"},
     {"unknown letter", {"-x"}, "unknown option '-x'"},
-    {"unknown letter after a good one", {"-hx"}, "unknown option '-x'"},
+    {"unknown letter before a good one", {"-xh"}, "unknown option '-x'"},
+    {"help before a mistake is obeyed, as GNU's tools obey it", {"-hx"}, "", HostWanted::Any, {}, true},
     {"a value where none is taken", {"--window=yes"}, "option '--window' takes no value"},
     {"a value where none is taken, abbreviated", {"--win=yes"}, "option '--window' takes no value"},
     {"a control code in an option is shown escaped", {"--\x1b[2J"}, "unknown option '--\\033[2J'"},
@@ -82,7 +84,7 @@ TEST(CommandLine, TakesAnAdapterByItsName) {
         EXPECT_EQ(app::ParseCommandLine(bad, line), "--adapter takes one of " + gfx::AdapterNames())
             << bad.back();
     const std::vector<const char*> none = {"--adapter"};
-    EXPECT_EQ(app::ParseCommandLine(none, line), "option '--adapter' needs a NAME");
+    EXPECT_EQ(app::ParseCommandLine(none, line), "option '--adapter' needs a value");
     const std::vector<const char*> cut = {"--ad", "ega"};
     EXPECT_EQ(app::ParseCommandLine(cut, line), "");
     EXPECT_EQ(line.adapter, gfx::AdapterNamed("ega")->driver);
@@ -93,7 +95,7 @@ TEST(CommandLine, TakesAnAdapterByItsName) {
 TEST(CommandLine, HelpNamesEveryOption) {
     const std::string help = app::HelpText();
     EXPECT_EQ(help.rfind("Usage: curveview [OPTION]... [FOLDER | FILE...]\n", 0), 0u) << help;
-    for (const app::Option& o : app::Options()) {
+    for (const cli::Option& o : app::Options()) {
         std::string shown(o.name);
         if (!o.argument.empty()) shown += " " + std::string(o.argument);
         EXPECT_NE(help.find(shown), std::string::npos) << o.name << " in\n" << help;

@@ -64,6 +64,19 @@ TEST(DrawingNames, NameListRule) {
         EXPECT_EQ(drawing::IsNameList(c.name), c.list) << '"' << c.name << '"';
 }
 
+TEST(DrawingNames, DrawingExtensions) {
+    const struct {
+        const char* ext;
+        bool drawing;
+    } cases[] = {
+        {"C92", true}, {"B00", true}, {"Q19", true}, {"c92", false}, {"X92", false},
+        {"C9", false}, {"C9A", false}, {"CA2", false}, {"C920", false}, {"", false},
+        {"FIL", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(drawing::IsDrawingExtension(c.ext), c.drawing) << '"' << c.ext << '"';
+}
+
 TEST(DrawingNames, ListingPatternsPerMenuCode) {
     using V = std::vector<std::string>;
     EXPECT_EQ(drawing::ListingPatterns(1), (V{"*.C0?", "*.C1?", "*.C2?", "*.C3?", "*.C4?", "*.C5?",

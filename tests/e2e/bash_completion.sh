@@ -54,6 +54,10 @@ curveview-png --sh|--sheet
 curveview-png --sheet |pic.png sub
 curveview-png -o |sub
 curveview-png --size |
+curveview-png --format |csv jsonl text
+curveview-png --files-from n|notes.txt
+curveview-png -j |
+curveview-png --rec|--recursive
 curveview-png --raw |ELLISSE.C92 SERIE.FIL folium.b12 sub
 curveview-samples |sub
 curveview-samples --v|--version

@@ -5,7 +5,7 @@
 
 # The options a program's --help names, one a line, sorted.
 help_options() {
-  "$CURVEVIEW_BIN/$1" --help | grep -oE -- '(^|[ ,[])--?[A-Za-z][-A-Za-z0-9]*' | tr -d ' ,[' | sort -u
+  "$CURVEVIEW_BIN/$1" --help | grep -oE -- '(^|[ ,[])(--[A-Za-z]|-[A-Za-z0-9])[-A-Za-z0-9]*' | tr -d ' ,[' | sort -u
 }
 
 check_completions() {

@@ -97,7 +97,9 @@ while IFS='|' read -r prefix args err; do
   [[ $rc == 64 ]] || fail "curveview $args: exit $rc, not 64: $(cat "$work/err")"
   [[ $(cat "$work/err") == "curveview: $err" ]] || fail "curveview $args: stderr '$(cat "$work/err")', not '$err'"
   [[ ! -s "$work/out" ]] || fail "curveview $args wrote to stdout"
-  if grep -E '/dev/tty|/dev/pts|curveview-window|terminfo|PIPE\.C92", O_RDONLY' "$work/trace.log" >&2; then
+  # A descriptor that only names the FIFO (O_PATH) opens nothing.
+  if grep -E '/dev/tty|/dev/pts|curveview-window|terminfo|PIPE\.C92", O_RDONLY' "$work/trace.log" |
+    grep -v 'O_PATH' >&2; then
     fail "curveview $args opened the terminal or the FIFO"
   fi
 done <<CASES

@@ -28,7 +28,7 @@ echo "ok: cpack made the same bytes twice"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == curveview ]] || fail "package name is '$(field Package)'"
-version=$("$CURVEVIEW_BIN/curveview-png" --version | awk '{print $2}')
+version=$("$CURVEVIEW_BIN/curveview-png" --version | awk 'NR == 1 {print $2}')
 [[ $(field Version) == "$version" ]] || fail "package version $(field Version), programs say $version"
 maintainer=$(field Maintainer)
 [[ $maintainer =~ ^[^\<]+\ \<[^@\>]+@[^@\>]+\.[a-z]+\>$ ]] || fail "Maintainer '$maintainer' is no Name <address>"
@@ -247,7 +247,7 @@ PATH="$root/usr/bin:$PATH" $cmd || fail "the thumbnailer's command failed: $cmd"
 [[ $(head -c 8 "$work/thumb.png" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] ||
   fail "the thumbnail is no PNG"
 
-got=$("$root/usr/bin/curveview-png" --version)
+got=$("$root/usr/bin/curveview-png" --version | head -n 1)
 [[ $got == "curveview-png $version" ]] || fail "unpacked curveview-png --version said '$got'"
 "$root/usr/bin/curveview-samples" "$work/samples" >"$work/samples.log" ||
   fail "unpacked curveview-samples failed"

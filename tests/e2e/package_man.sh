@@ -9,7 +9,7 @@ set -euo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
 command -v groff >/dev/null || fail "groff is missing (groff-base in scripts/packages/test.txt)"
 
-version=$("$CURVEVIEW_BIN/curveview-png" --version | awk '{print $2}')
+version=$("$CURVEVIEW_BIN/curveview-png" --version | awk 'NR == 1 {print $2}')
 for page in curveview curveview-png curveview-samples; do
   file="$CURVEVIEW_SOURCE/man/$page.1"
   [[ -f $file ]] || fail "no manual page $file"

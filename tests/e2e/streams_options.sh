@@ -40,9 +40,9 @@ curveview-samples --version >&-|1|curveview-samples: $closed|
 curveview-samples more >/dev/full|1|curveview-samples: $full|more/SERIE.FIL
 curveview-png -ojoined samples/ELLISSE.C92|0||joined/ELLISSE.C92.png
 curveview-png samples/CUBICA.B92 --out=out|0||out/CUBICA.B92.png
-curveview-png --s 64 samples/CUBICA.B92 x.png|2|option '--s' is ambiguous (--sheet, --size)|
+curveview-png --s 64 samples/CUBICA.B92 x.png|2|option '--s' is ambiguous ('--sheet', '--size')|
 curveview-png --siz 64 samples/CUBICA.B92 thumb.png|0||thumb.png
-curveview-png --raw=yes samples/CUBICA.B92|2|option --raw takes no value|
+curveview-png --raw=yes samples/CUBICA.B92|2|option '--raw' takes no value|
 curveview-samples --vers|0||
 curveview-samples --help=x|2|option '--help' takes no value|
 curveview NONE.C92 2>&-|64||

@@ -28,7 +28,7 @@ touch "$work/file.txt"
 # errors' second line; USAGE: the help's first line, which holds a "|").
 usage="Usage: curveview [OPTION]... [FOLDER | FILE...]"
 try="Try 'curveview --help' for more information."
-version=$("$CURVEVIEW_BIN/curveview-png" --version | awk '{ print $2 }')
+version=$("$CURVEVIEW_BIN/curveview-png" --version | awk 'NR == 1 { print $2 }')
 while IFS='|' read -r args code out err; do
   read -ra argv <<<"$args"
   rc=0

@@ -118,7 +118,8 @@ TEST_F(PngTool, InfoPrintsTheLayoutAndWritesNothing) {
 TEST_F(PngTool, UsageErrorsExitWithTwo) {
     for (const char* args :
          {"", "--bogus X.C91", "--driver 9 X.C91", "--mode x --driver 9 X",
-          "-o no-such-folder X.C91", "--sheet s.png --raw X.C91", "--columns 2 X.C91",
+          "--sheet s.png --raw X.C91", "--jobs 0 X.C91", "-j x X.C91", "--format csv X.C91",
+          "--info --format xml X.C91", "-0 X.C91", "--size 64 -r X.C91 o.png", "--columns 2 X.C91",
           "--tile 100 X.C91", "--sheet s.png --tile 16 X.C91", "--sheet s.png --columns 0 X.C91",
           "--sheet s.png --columns 200 X.C91", "--sheet s.png --size 64 X.C91 o.png",
           "--size 64 X.C91", "--size 0 X.C91 o.png", "--size 64 --raw X.C91 o.png"}) {
@@ -130,6 +131,9 @@ TEST_F(PngTool, UsageErrorsExitWithTwo) {
     const ToolRun v = Tool("--version");
     EXPECT_EQ(v.code, 0);
     EXPECT_EQ(v.out.rfind("curveview-png ", 0), 0u) << v.out;
+    // An output folder that is a file cannot be made: a usage error too.
+    WriteText("afile", "x");
+    EXPECT_EQ(Tool("-o afile X.C91").code, 2);
 }
 
 } // namespace

@@ -287,8 +287,8 @@ TEST_F(SamplesTool, TakesOptionsAsOptions) {
         const char* madeFolder; // made below dir, or nullptr: nothing made
         const char* says;       // on stdout for status 0, on stderr otherwise
     } rows[] = {
-        {"--bogus F", 2, nullptr, "unrecognized option '--bogus'"},
-        {"F -x", 2, nullptr, "unrecognized option '-x'"},
+        {"--bogus F", 2, nullptr, "unknown option '--bogus'"},
+        {"F -x", 2, nullptr, "unknown option '-x'"},
         {"", 2, nullptr, "Try 'curveview-samples --help'"},
         {"F G", 2, nullptr, "one folder only"},
         {"-- -F", 0, "-F", "-F/SERIE.FIL"},

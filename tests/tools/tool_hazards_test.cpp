@@ -13,11 +13,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -75,8 +78,8 @@ TEST_F(PngTool, LongNamesGiveTheDriverAndModeTheirAliasGives) {
     }
 }
 
-// Names as long as the system takes are written too, as thumbnails and as exports: the
-// temporary file beside them cannot add to such a name.
+// Names as long as the system takes are written too, as thumbnails, exports and sheets:
+// the temporary file beside them cannot add to such a name.
 TEST_F(PngTool, PicturesOfTheLongestNamesAreWritten) {
     Write("D.C91", Stripes());
     const std::string drawing = std::string(241, 'e') + ".C91";
@@ -89,6 +92,9 @@ TEST_F(PngTool, PicturesOfTheLongestNamesAreWritten) {
         {"--size 64 D.C91 " + std::string(255, 'o'), std::string(255, 'o'), 64},
         // The export adds ".png" to a drawing's name of 245 bytes: 249.
         {"-o out " + drawing, "out/" + drawing + ".png", 16},
+        // A sheet of one tile: 320 pixels and its margins.
+        {"--sheet " + std::string(249, 's') + " D.C91", std::string(249, 's'), 336},
+        {"--sheet " + std::string(255, 's') + " D.C91", std::string(255, 's'), 336},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.out.size());
@@ -263,16 +269,19 @@ TEST_F(PngTool, EscapeCodesInNamesNeverReachTheTerminal) {
     // The shell's N is the name; /proc/self takes no new file.
     const std::string n = "N=\"$(printf 'E\\033]2;pwned\\007.C92')\"; ";
     const std::string samples = "'" CURVEVIEW_BIN_DIR "/curveview-samples' ";
+    // A usage error quotes the argument as the three programs' parser does, in octal.
+    const std::string quoted = "E\\033]2;pwned\\007.C92";
     const struct {
         const char* what;
         std::string args;
+        std::string seen = ""; // as the other rows show it: shown
     } rows[] = {
         {"a picture that cannot be written", "-o /proc/self \"$N\""},
         {"the folder of -o", "-o \"$N\" \"$N\""},
         {"the sheet's own name, not written", "--sheet \"$N.png\" -o /proc/self \"$N\""},
         {"the sheet's own name, there already", "--sheet \"$N.png\" \"$N\""},
         {"a thumbnail that cannot be written", "--size 32 \"$N\" \"/proc/self/$N\""},
-        {"an unknown option", "\"--$N\" \"$N\""},
+        {"an unknown option", "\"--$N\" \"$N\"", quoted},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -280,7 +289,8 @@ TEST_F(PngTool, EscapeCodesInNamesNeverReachTheTerminal) {
         EXPECT_NE(r.code, 0);
         EXPECT_EQ(r.err.find('\033'), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find('\007'), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find(shown.substr(0, 14)), std::string::npos) << r.err;
+        const std::string& want = row.seen.empty() ? shown : row.seen;
+        EXPECT_NE(r.err.find(want.substr(0, 14)), std::string::npos) << r.err;
     }
     // curveview-samples, given a folder it cannot make.
     ASSERT_NE(std::system(("cd '" + dir_.string() + "' && " + n + samples +
@@ -343,6 +353,96 @@ TEST(SheetLayout, RefusesMoreRowsThanAPngHoldsAndSaysHowManyFit) {
             << e.what();
     }
     EXPECT_NO_THROW(tools::LayOutSheet(fit * 3, 3, 4096)) << "three columns hold three times as many";
+}
+
+} // namespace
+
+namespace {
+
+// A FIFO or a device renamed over the thumbnail's OUT while the picture is being made:
+// it stays where it is, never replaced (the run fails instead) and never opened.
+TEST_F(PngTool, AFifoOrDeviceSwappedInForTheThumbnailsOutIsLeftAlone) {
+    Write("D.C91", Stripes());
+    const struct {
+        const char* what;
+        mode_t kind;
+    } rows[] = {{"a FIFO", S_IFIFO}, {"a device", S_IFCHR}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const fs::path node = dir_ / "node.tmp", out = dir_ / "o.png";
+        int kept = 0, refused = 0, opened = 0;
+        for (int i = 0; i < 60; ++i) {
+            fs::remove(node);
+            if (::mknod(node.c_str(), row.kind | 0666, row.kind == S_IFCHR ? makedev(1, 3) : 0) != 0)
+                GTEST_SKIP() << "cannot make " << row.what << " here: " << std::strerror(errno);
+            // Any open of the node, for reading or writing, is seen.
+            const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            ASSERT_GE(watch, 0);
+            ASSERT_GE(::inotify_add_watch(watch, node.c_str(), IN_OPEN), 0);
+            WriteText("o.png", ""); // as a file manager hands it over
+            std::thread swapper([&] {
+                std::this_thread::sleep_for(std::chrono::microseconds(250 * (i % 40)));
+                ::rename(node.c_str(), out.c_str());
+            });
+            const ToolRun r = Tool("--size 32 D.C91 o.png", "timeout -s KILL 5 ");
+            swapper.join();
+            struct stat st {};
+            ASSERT_EQ(::lstat(out.c_str(), &st), 0);
+            kept += (st.st_mode & S_IFMT) == row.kind;
+            refused += r.code == 1;
+            ASSERT_NE(r.code, 128 + SIGKILL) << "a try waited on it";
+            char events[4096];
+            opened += ::read(watch, events, sizeof events) > 0;
+            ::close(watch);
+            fs::remove(out);
+        }
+        EXPECT_EQ(kept, 60) << "the picture was put over it";
+        EXPECT_EQ(opened, 0) << "it was opened";
+        EXPECT_GT(refused, 0) << "no try met it while the picture was made";
+    }
+}
+
+// A picture put over an old file takes its read and write bits only: never set-user-ID,
+// set-group-ID, sticky or execute.
+TEST_F(PngTool, APictureReplacingAFileGetsAPicturesPermissions) {
+    Write("D.C91", Stripes());
+    const struct {
+        const char* args;
+        const char* out;
+    } rows[] = {{"--size 32 D.C91 t.png", "t.png"}, {"-f D.C91", "D.C91.png"},
+                {"-f --sheet s.png D.C91", "s.png"}};
+    for (const auto& row : rows) {
+        WriteText(row.out, "old");
+        ASSERT_EQ(::chmod((dir_ / row.out).c_str(), 06775), 0);
+        const ToolRun r = Tool(row.args);
+        ASSERT_EQ(r.code, 0) << row.args << ": " << r.err;
+        struct stat st {};
+        ASSERT_EQ(::stat((dir_ / row.out).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0664u) << row.args;
+        EXPECT_NE(Slurp(dir_ / row.out), "old") << row.args;
+    }
+}
+
+// A libdeflate that cannot be loaded (a broken copy found first here) fails each
+// picture it would make with one line and status 1, in every form: never an abort.
+TEST_F(PngTool, ACompressorThatCannotBeLoadedIsOneLineAndStatusOne) {
+    Write("D.C91", Stripes());
+    Write("E.C91", Stripes());
+    fs::create_directories(dir_ / "broken");
+    WriteText("broken/libdeflate.so.0", "not a library");
+    const std::string prefix = "LD_LIBRARY_PATH='" + (dir_ / "broken").string() + "' ";
+    const struct {
+        const char* args;
+        int lines;
+    } rows[] = {{"D.C91", 1}, {"-o out D.C91", 1}, {"--raw D.C91", 1},
+                {"--size 32 D.C91 t.png", 1}, {"-j 2 D.C91 E.C91", 2}};
+    for (const auto& row : rows) {
+        const ToolRun r = Tool(std::string("-f ") + row.args, prefix);
+        EXPECT_EQ(r.code, 1) << row.args << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), row.lines) << row.args << ": " << r.err;
+        EXPECT_NE(r.err.find(": PNG: cannot load libdeflate.so.0\n"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
+    }
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "platform/hosts/terminal/output.h"
 
-#include <cerrno>
+#include "platform/base/descriptors.h"
+
 #include <cstdio>
 #include <curses.h>
-#include <poll.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -11,17 +11,9 @@ namespace hosts {
 
 void WriteOut(std::string_view bytes) {
     std::fflush(stdout);
-    while (!bytes.empty()) {
-        ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{STDOUT_FILENO, POLLOUT, 0};
-            poll(&p, 1, 100);
-            continue;
-        }
-        if (n <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+    // A terminal another program left non-blocking is waited on; a failure (the terminal
+    // gone) drops the rest.
+    pc::WriteAll(STDOUT_FILENO, bytes, pc::WhenFull::Wait);
 }
 
 std::string Cap(const char* name) {

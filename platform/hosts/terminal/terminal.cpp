@@ -267,6 +267,15 @@ void TerminalHost::TakeLateAnswer(pc::Keyboard& keys) {
     }
 }
 
+void TerminalHost::TakeInput(pc::Keyboard& keys, short revents) {
+    if (revents & POLLIN) {
+        if (!input_.Read(keys, TooSmall())) endCode_ = 128 + SIGHUP;
+        TakeLateAnswer(keys);
+    } else if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        endCode_ = 128 + SIGHUP;
+    }
+}
+
 ImageProtocol TerminalHost::Protocol(pc::Machine& m) {
     if (active_) DecideProtocol(m.keyboard);
     return protocol_;
@@ -292,11 +301,8 @@ void TerminalHost::WaitForKey(pc::Machine& m) {
         }
         if (rc == 0) {
             input_.Flush(m.keyboard, TooSmall());
-        } else if (fds[0].revents & POLLIN) {
-            if (!input_.Read(m.keyboard, TooSmall())) endCode_ = 128 + SIGHUP;
-            TakeLateAnswer(m.keyboard);
-        } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            endCode_ = 128 + SIGHUP;
+        } else {
+            TakeInput(m.keyboard, fds[0].revents);
         }
     }
 }
@@ -307,14 +313,7 @@ void TerminalHost::Poll(pc::Machine& m) {
     HandleSignals(m);
     if (endCode_ == 0) {
         pollfd p{STDIN_FILENO, POLLIN, 0};
-        if (poll(&p, 1, 0) > 0) {
-            if (p.revents & POLLIN) {
-                if (!input_.Read(m.keyboard, TooSmall())) endCode_ = 128 + SIGHUP;
-                TakeLateAnswer(m.keyboard);
-            } else if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-                endCode_ = 128 + SIGHUP;
-            }
-        }
+        if (poll(&p, 1, 0) > 0) TakeInput(m.keyboard, p.revents);
         HandleSignals(m);
     }
     if (endCode_ != 0) throw pc::ProgramEnd{endCode_, ""};

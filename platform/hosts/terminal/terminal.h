@@ -69,6 +69,8 @@ class TerminalHost : public pc::Host {
     bool TooSmall() const;
     void DecideProtocol(pc::Keyboard& keys);
     void TakeLateAnswer(pc::Keyboard& keys);
+    // What poll said of the input: keys (and an answer come late) read, or the terminal gone.
+    void TakeInput(pc::Keyboard& keys, short revents);
     void TakeAnswer(std::string_view answer);
     void HandleSignals(pc::Machine& m);
     void Stop(int sig);

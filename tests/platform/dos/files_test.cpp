@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <thread>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -483,6 +484,74 @@ TEST_F(DosFiles, BreakWhileAFolderIsReadEndsTheRunAndClosesTheFolder) {
     EXPECT_EQ(ended.exitCode, 255);
     EXPECT_EQ(folderDescriptors(), 0);
     pc::Attach(machine_, host_);
+}
+
+} // namespace
+
+namespace {
+
+// Ctrl-Break pressed while a read never returns (a pipe here, written to by no one; a
+// stalled network mount or /proc/kmsg behind a name does the same) ends the program:
+// the host is looked at while the read waits. Run in a child with an alarm, so that a
+// read that keeps the program there fails the test instead of hanging it.
+TEST(DosReads, BreakEndsAReadThatNeverReturns) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(10);
+        int fds[2];
+        if (pipe(fds) != 0) _exit(3);
+        struct LateBreakHost : hosts::HeadlessHost {
+            int polls = 0;
+            // Not at the look before the read: only one made while it waits sees it.
+            void Poll(pc::Machine& m) override {
+                if (++polls == 2) m.keyboard.ctrlBreak = true;
+            }
+        } host;
+        pc::Machine machine;
+        pc::Attach(machine, host);
+        dos::StartConsole();
+        std::uint8_t byte = 0;
+        const Ended ended = RunUntilEnd([&] { dos::ReadPollingHost(fds[0], &byte, 1); });
+        _exit(ended.ended && ended.exitCode == 255 ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the read was never left (signal "
+                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+}
+
+// Reads that return go on as before through the helper: every byte, in order, and a
+// failing read's errno.
+TEST(DosReads, ReadsThatReturnGiveTheirBytesAndErrors) {
+    pc::Machine machine;
+    hosts::HeadlessHost host;
+    pc::Attach(machine, host);
+    dos::StartConsole();
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::vector<std::uint8_t> sent(60000);
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        sent[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    std::thread writer([&] {
+        for (std::size_t at = 0; at < sent.size();) {
+            const ssize_t n = write(fds[1], sent.data() + at, std::min<std::size_t>(997, sent.size() - at));
+            if (n <= 0) break;
+            at += static_cast<std::size_t>(n);
+        }
+        close(fds[1]);
+    });
+    std::vector<std::uint8_t> got;
+    std::uint8_t chunk[4096];
+    for (long n; (n = dos::ReadPollingHost(fds[0], chunk, sizeof chunk)) > 0;)
+        got.insert(got.end(), chunk, chunk + n);
+    writer.join();
+    close(fds[0]);
+    EXPECT_EQ(got, sent);
+    errno = 0;
+    EXPECT_EQ(dos::ReadPollingHost(fds[0], chunk, sizeof chunk), -1);
+    EXPECT_EQ(errno, EBADF);
 }
 
 } // namespace

@@ -193,6 +193,32 @@ TEST(DosAlias, ASearchKeepsOnlyTheNamesThatCanDecideItsMatches) {
     EXPECT_EQ(dos::DosNamesOf(kept), keptDos);
 }
 
+// One sieve over a whole folder gives each name the answer a fresh sieve gives it alone,
+// however many kinds of extension the folder holds (more than it keeps answers for), in
+// any order and again: it keeps each kind's answer, and must never mix two kinds up.
+TEST(DosAlias, ASieveAnswersEveryNameOfAFolderAsForItAlone) {
+    std::vector<std::string> names;
+    const char* const tails[] = {"c92", "C92", "c9", "C9 2", " c92", "c92 ", "c9\xc3\xa9",
+                                 "C921", "c9_", "C.92", "c1", "C1", "", "c", "c9x1234",
+                                 "c9x12345", "c9x123456789"};
+    for (const char* t : tails)
+        names.push_back(std::string("a.") + t);
+    for (int i = 0; i < 150; ++i) // many kinds beyond those: C00 to C99, Cx0..., B..
+        names.push_back("n" + std::to_string(i) + "." + static_cast<char>("CcB"[i % 3]) +
+                        std::to_string(i % 100));
+    names.push_back("plain");
+    for (const std::vector<std::string>& patterns :
+         {std::vector<std::string>{"*.C9?", "*.C1?"}, {"*.C??", "ELLISSE.C92"}, {"*.*"}}) {
+        const dos::NameSieve sieve(patterns);
+        for (int pass = 0; pass < 2; ++pass)
+            for (std::size_t k = 0; k < names.size(); ++k) {
+                const std::string& name = names[pass == 0 ? k : names.size() - 1 - k];
+                EXPECT_EQ(sieve.Keeps(name), dos::NameSieve(patterns).Keeps(name))
+                    << name << " for " << patterns.front() << ", pass " << pass;
+            }
+    }
+}
+
 // A made-up tree: a folder prefix and its names; folders not in it do not exist,
 // and a name of a file given as a folder is "not a folder".
 class FakeTree {

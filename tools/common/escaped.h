@@ -7,6 +7,6 @@
 
 namespace tools {
 
-std::string Shown(std::string_view text);
+std::string Escaped(std::string_view text);
 
 } // namespace tools

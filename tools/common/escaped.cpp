@@ -1,10 +1,10 @@
-#include "tools/common/shown.h"
+#include "tools/common/escaped.h"
 
 #include "platform/base/escaped.h"
 
 namespace tools {
 
-std::string Shown(std::string_view text) {
+std::string Escaped(std::string_view text) {
     return pc::Escaped(text, pc::EscapeAs::Hex);
 }
 

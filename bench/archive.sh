@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# curveview-png over an archive on 1 to all of the machine's cores: `-j N -r -o OUT tree`
+# beside the same work through `find | xargs -P N` (one curveview-png -j 1 a folder of
+# 500 drawings, its pictures into its own folder below OUT, as -r -o lays them out), the
+# anchor at its best (whole folders a call, so that few processes start).
+#   bench/archive.sh BIN_DIR WORK_DIR [COUNT]
+# COUNT drawings (default 100,000, the samples of every driver and mode in turn, hard
+# links of them: the page cache holds every byte read, warm on both sides) in folders
+# of 500. At each N both sides run in turn (ours, xargs, ours, ...) pinned to the cores
+# 0 to N-1, into a fresh folder each run (not timed). Every picture of both sides is
+# compared before a figure is printed. CURVEVIEW_BENCH_ROUNDS (default 3) rounds.
+# Prints "name median min max" lines: seconds, the speed-up over -j 1 and the ratio of
+# xargs's time over ours (above 1: ours is ahead), from the runs made in turn.
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+work=$2
+count=${3:-100000}
+rounds=${CURVEVIEW_BENCH_ROUNDS:-3}
+cores=$(nproc)
+# shellcheck source=stats.sh
+source "$(dirname "$0")/stats.sh"
+
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+rm -rf "$work/samples" "$work/tree" "$work/times"
+"$bin/curveview-samples" "$work/samples" >/dev/null
+mapfile -t samples < <(cd "$work/samples" && ls | grep -v -i '\.fil$' | sort)
+for ((i = 0; i < count; i++)); do
+  ((i % 500 == 0)) && mkdir -p "$work/tree/$((i / 50000))/f$((i / 500))"
+  s=${samples[i % ${#samples[@]}]}
+  ln "$work/samples/$s" "$work/tree/$((i / 50000))/f$((i / 500))/$(printf 'D%06d' "$i").${s##*.}"
+done
+echo "drawings $count"
+echo "cores $cores"
+
+now() { date +%s%N; }
+timed() { # FILE, then a command: appends the command's time in seconds to FILE
+  local out=$1 t0 t1
+  shift
+  t0=$(now)
+  "$@"
+  t1=$(now)
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f\n", (b - a) / 1e9 }' >>"$out"
+}
+on() { taskset -c "0-$(($1 - 1))" "${@:2}"; }
+ours() { on "$1" "$bin/curveview-png" -j "$1" -r -o "$work/out-ours" "$work/tree"; }
+xargs_side() {
+  (cd "$work/tree" && on "$1" find . -mindepth 2 -type d -print0 |
+    on "$1" xargs -0 -P "$1" -I{} "$bin/curveview-png" -j 1 -o "$work/out-xargs/{}" {})
+}
+fresh() { rm -rf "$work/out-ours" "$work/out-xargs"; }
+
+steps=()
+for ((n = 1; n < cores; n *= 2)); do steps+=("$n"); done
+steps+=("$cores")
+t="$work/times"
+mkdir -p "$t"
+# Warm: every program and byte read once.
+fresh; ours "$cores"
+for ((r = 0; r < rounds; r++)); do
+  for n in "${steps[@]}"; do
+    fresh; timed "$t/ours_$n" ours "$n"
+    fresh; timed "$t/xargs_$n" xargs_side "$n"
+  done
+done
+# The same pictures both ways (the last run's), every one there.
+ours "$cores" 2>/dev/null || true
+made=$(find "$work/out-ours" -name '*.png' | wc -l)
+[[ $made == "$count" ]] || { echo "bench/archive: ours made $made of $count" >&2; exit 1; }
+if ! diff -r -q "$work/out-ours" "$work/out-xargs" >/dev/null; then
+  echo "bench/archive: the two sides did not make the same pictures" >&2
+  exit 1
+fi
+for n in "${steps[@]}"; do
+  echo "ours_j${n}_s $(spread <"$t/ours_$n")"
+  echo "xargs_P${n}_s $(spread <"$t/xargs_$n")"
+  echo "speedup_j$n $(ratios "$t/ours_1" "$t/ours_$n" | spread)"
+  echo "xargs_over_ours_$n $(ratios "$t/xargs_$n" "$t/ours_$n" | spread)"
+done
+fresh
