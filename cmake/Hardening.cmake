@@ -14,13 +14,11 @@ check_cxx_compiler_flag(-ffile-prefix-map=/a=/b CURVEVIEW_HAS_FILE_PREFIX_MAP)
 if(CURVEVIEW_HAS_FILE_PREFIX_MAP)
   add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
 endif()
-# Position-independent code in every build, the sanitizer ones too: the image-format
-# modules link the static libraries into a shared object.
-set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 if(NOT CURVEVIEW_HARDENING OR CURVEVIEW_SANITIZE OR CURVEVIEW_FUZZ)
   return()
 endif()
 
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 include(CheckPIESupported)
 check_pie_supported()
 
