@@ -53,12 +53,13 @@ Reading ReferenceNames(std::span<const std::uint8_t> text) {
             if (name.size() < kNameLength) name.push_back(static_cast<char>(text[at]));
         }
         r.names.push_back(name);
-        if (cut || r.names.size() == kTableSize) break;
+        if (cut) break;
         if (at < end) {
-            ++at; // the carriage return, and a look for its line feed
+            ++at; // the carriage return, and a look for its line feed (the last line's too)
             look(at);
             if (at < end && text[at] == 10) ++at;
         }
+        if (r.names.size() == kTableSize) break;
         look(at); // the end test
         if (at >= end) break;
     }
