@@ -13,8 +13,16 @@ case "${1:-}" in
   *) echo "usage: scripts/format.sh [--check]" >&2; exit 2 ;;
 esac
 tool=clang-format-19
-command -v "$tool" >/dev/null ||
-  { echo "format.sh: $tool is missing (scripts/deps.sh test installs it)" >&2; exit 2; }
+if ! command -v "$tool" >/dev/null; then
+  # A release (or mirror) without LLVM 19 gets clang-format-16 from the package lists,
+  # whose output differs from 19's in places: the tree is not held to it.
+  if ((check)) && command -v clang-format-16 >/dev/null; then
+    echo "format.sh: not checked: the tree is formatted by $tool, and this machine has only clang-format-16" >&2
+    exit 0
+  fi
+  echo "format.sh: $tool is missing (scripts/deps.sh test installs it)" >&2
+  exit 2
+fi
 cd "$root"
 # The files git knows, or every such file where this is not a git checkout.
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
