@@ -37,10 +37,18 @@ std::string ParseCommandLine(std::span<const char* const> args, CommandLine& lin
             line.adapter = adapter->driver;
             break;
         }
-        case kWindow: line.host = hosts::HostWanted::Window; break;
-        case kTerminal: line.host = hosts::HostWanted::Terminal; break;
-        case kHelp: line.help = true; break;
-        case kVersion: line.version = true; break;
+        case kWindow:
+            line.host = hosts::HostWanted::Window;
+            break;
+        case kTerminal:
+            line.host = hosts::HostWanted::Terminal;
+            break;
+        case kHelp:
+            line.help = true;
+            break;
+        case kVersion:
+            line.version = true;
+            break;
         }
         if (line.help || line.version) return "";
     }

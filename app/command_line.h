@@ -16,7 +16,7 @@ struct CommandLine {
     CommandLine();
     hosts::HostWanted host = hosts::HostWanted::Any;
     std::vector<std::string> operands; // one FOLDER, or drawing and name-list FILEs
-    int adapter; // the emulated PC's graphics adapter, a driver number
+    int adapter;                       // the emulated PC's graphics adapter, a driver number
     bool help = false;
     bool version = false;
 };

@@ -14,8 +14,8 @@
 #include <new>
 #include <span>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
     } else if (!line.operands.empty()) {
         if (std::string error = app::StartIn(line.operands[0]); !error.empty())
             return UsageError(error);
-    } else if (const std::string home = app::LauncherFolder(app::CurrentFolder(),
-                                                            std::getenv("HOME"), isatty(0));
+    } else if (const std::string home =
+                   app::LauncherFolder(app::CurrentFolder(), std::getenv("HOME"), isatty(0));
                !home.empty()) {
         app::StartIn(home); // where it cannot be entered, "/" it stays
     }

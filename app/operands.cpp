@@ -77,7 +77,8 @@ std::string CheckFile(const std::string& path, int folder, const std::string& na
 
 // The names of the folder open as `folder` whose DOS extension is one of `extensions`,
 // or an errno.
-int ListNames(int folder, const std::set<std::string>& extensions, std::vector<std::string>& names) {
+int ListNames(int folder, const std::set<std::string>& extensions,
+              std::vector<std::string>& names) {
     const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listed < 0) return errno;
     std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(listed), closedir);
@@ -101,7 +102,7 @@ std::string StartIn(const std::string& folder) {
     const pc::Fd fd(OpenFolder(folder));
     if (fd.Get() < 0) {
         const int error = errno;
-        struct stat st {};
+        struct stat st{};
         if (error == ENOTDIR && stat(folder.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
             return Quoted(folder) + " is not a folder";
         return "cannot start in " + Quoted(folder) + ": " + std::strerror(error);
@@ -114,11 +115,12 @@ std::string StartIn(const std::string& folder) {
 bool NamesFiles(const std::vector<std::string>& operands) {
     if (operands.size() != 1) return operands.size() > 1;
     const std::string& only = operands[0];
-    struct stat st {};
+    struct stat st{};
     const bool there = stat(only.c_str(), &st) == 0;
     if (there && S_ISDIR(st.st_mode)) return false;
     const std::size_t slash = only.rfind('/');
-    return there || NamedAs(slash == std::string::npos ? only : only.substr(slash + 1)) != Named::Neither;
+    return there ||
+           NamedAs(slash == std::string::npos ? only : only.substr(slash + 1)) != Named::Neither;
 }
 
 std::string StartWithFiles(const std::vector<std::string>& files,
@@ -128,14 +130,13 @@ std::string StartWithFiles(const std::vector<std::string>& files,
     // is checked, and not at all when it is spelled as the first's.
     const auto split = [](const std::string& path) {
         const std::size_t slash = path.rfind('/');
-        return slash == std::string::npos
-                   ? std::pair<std::string, std::string>{".", path}
-                   : std::pair<std::string, std::string>{path.substr(0, slash + 1),
-                                                         path.substr(slash + 1)};
+        return slash == std::string::npos ? std::pair<std::string, std::string>{".", path}
+                                          : std::pair<std::string, std::string>{
+                                                path.substr(0, slash + 1), path.substr(slash + 1)};
     };
     const std::string firstFolder = split(files[0]).first;
     const pc::Fd folder(OpenFolder(firstFolder));
-    struct stat folderStat {};
+    struct stat folderStat{};
     if (folder.Get() < 0 || fstat(folder.Get(), &folderStat) != 0)
         return "cannot open " + Quoted(files[0]) + ": " + std::strerror(errno);
     std::vector<std::string> names; // the Linux name of each FILE in the folder
@@ -143,13 +144,15 @@ std::string StartWithFiles(const std::vector<std::string>& files,
     for (const std::string& path : files) {
         auto [folderPart, name] = split(path);
         if (folderPart == firstFolder) {
-            if (std::string error = CheckFile(path, folder.Get(), name); !error.empty()) return error;
+            if (std::string error = CheckFile(path, folder.Get(), name); !error.empty())
+                return error;
         } else {
             const pc::Fd other(OpenFolder(folderPart));
-            struct stat st {};
+            struct stat st{};
             if (other.Get() < 0 || fstat(other.Get(), &st) != 0)
                 return "cannot open " + Quoted(path) + ": " + std::strerror(errno);
-            if (std::string error = CheckFile(path, other.Get(), name); !error.empty()) return error;
+            if (std::string error = CheckFile(path, other.Get(), name); !error.empty())
+                return error;
             if (st.st_dev != folderStat.st_dev || st.st_ino != folderStat.st_ino)
                 return Quoted(path) + " is not in the folder of " + Quoted(files[0]) +
                        ": the files shown at once are of one folder";

@@ -5,7 +5,7 @@
 namespace console {
 
 enum KeyCode : std::uint8_t {
-    kKeyDigit0 = 0, // 0 to 9: the digit's value
+    kKeyDigit0 = 0,   // 0 to 9: the digit's value
     kKeyLetterA = 10, // 10 to 35: A to Z
     kKeySpace = 36,
     kKeyEnter = 37,

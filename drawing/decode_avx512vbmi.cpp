@@ -145,8 +145,8 @@ VBMI_FN void FourPlaneVbmi(const Rows& rows) {
                   high = _mm512_set1_epi8(12), colour = _mm512_set1_epi8(15);
     constexpr int kSelect = 0xE4; // C ? A : B, bit by bit
     // 64 pixels from eight bytes of each slice at s (slice j holds plane 3 - j).
-    const auto round = [&](const std::uint8_t* s, std::size_t slice, std::size_t n)
-        __attribute__((target("avx512f,avx512bw,avx512vbmi"))) {
+    const auto round = [&](const std::uint8_t* s, std::size_t slice,
+                           std::size_t n) __attribute__((target("avx512f,avx512bw,avx512vbmi"))) {
         const __m512i p3 = _mm512_multishift_epi64_epi8(at3, EightEverywhere(s, n));
         const __m512i p2 = _mm512_multishift_epi64_epi8(at2, EightEverywhere(s + slice, n));
         const __m512i p1 = _mm512_multishift_epi64_epi8(at1, EightEverywhere(s + 2 * slice, n));

@@ -22,7 +22,9 @@ namespace {
 // no drawing it shows.
 constexpr qint64 kLargestDrawing = 65535;
 
-bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool IsDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 } // namespace
 
@@ -62,8 +64,9 @@ const QImage& DrawingHandler::Picture() const {
     if (!dm || !in) return *picture_;
     const QByteArray data = in->read(kLargestDrawing + 1);
     if (data.size() > kLargestDrawing) return *picture_;
-    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(data.constData()),
-                                              static_cast<std::size_t>(data.size()));
+    const std::span<const std::uint8_t> bytes(
+        reinterpret_cast<const std::uint8_t*>(data.constData()),
+        static_cast<std::size_t>(data.size()));
     tools::DrawingRenderer renderer;
     std::string why;
     tools::Rendered size;
@@ -76,12 +79,14 @@ const QImage& DrawingHandler::Picture() const {
     if (image.isNull()) return *picture_;
     std::vector<std::uint8_t> indices(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     std::array<std::uint8_t, 16> same{};
-    for (std::size_t i = 0; i < same.size(); ++i) same[i] = static_cast<std::uint8_t>(i);
+    for (std::size_t i = 0; i < same.size(); ++i)
+        same[i] = static_cast<std::uint8_t>(i);
     tools::Resample(screen->pixels.data(), size.width, size.height,
                     static_cast<std::size_t>(screen->width), indices.data(), w, h,
                     static_cast<std::size_t>(w), same);
     QVector<QRgb> colours;
-    for (const pc::Rgb& c : size.palette) colours.append(qRgb(c.r, c.g, c.b));
+    for (const pc::Rgb& c : size.palette)
+        colours.append(qRgb(c.r, c.g, c.b));
     image.setColorTable(colours);
     for (int y = 0; y < h; ++y)
         std::copy_n(indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w), w,

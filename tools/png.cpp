@@ -48,7 +48,8 @@ int Run(int argc, char** argv) {
         }
     }
     const Queue q = BuildQueue(o, operands);
-    for (const std::string& problem : q.problems) std::cerr << "curveview-png: " << tools::Escaped(problem) << "\n";
+    for (const std::string& problem : q.problems)
+        std::cerr << "curveview-png: " << tools::Escaped(problem) << "\n";
     int status = q.problems.empty() ? 0 : 1;
     if (o.sheet && !o.info) return std::max(Sheet(o, q), status);
     if (!o.info && !MakeFolders(o, q)) status = 1;

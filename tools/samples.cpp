@@ -2,12 +2,12 @@
 #include "tools/common/samples.h"
 #include "platform/base/descriptors.h"
 #include "platform/cli/options.h"
-#include "tools/common/sha256.h"
-#include "tools/common/escaped.h"
-#include "platform/machine/program_end.h"
 #include "platform/hosts/shared/std_streams.h"
+#include "platform/machine/program_end.h"
 #include "platform/render/png.h"
 #include "platform/render/png_unfinished.h"
+#include "tools/common/escaped.h"
+#include "tools/common/sha256.h"
 
 #include <cerrno>
 #include <cstring>
@@ -65,7 +65,7 @@ std::optional<Bytes> ReadOrdinary(const fs::path& path, off_t limit, bool& ordin
     ordinary = false;
     const pc::Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.IsOpen()) return std::nullopt;
-    struct stat st {};
+    struct stat st{};
     if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     ordinary = true;
     if (st.st_size > limit) return std::nullopt;
@@ -76,7 +76,7 @@ std::optional<Bytes> ReadOrdinary(const fs::path& path, off_t limit, bool& ordin
 
 // What lstat says of a path: 0 when there is nothing there.
 mode_t KindOf(const fs::path& path) {
-    struct stat st {};
+    struct stat st{};
     if (::lstat(path.c_str(), &st) != 0) {
         if (errno == ENOENT) return 0;
         throw std::runtime_error(Error("cannot look at " + path.string(), errno));
@@ -89,11 +89,13 @@ Record ReadRecord(const fs::path& path) {
     const mode_t kind = KindOf(path);
     if (kind == 0) return record;
     bool ordinary = false;
-    const auto bytes = kind == S_IFREG ? ReadOrdinary(path, kLargestRecord, ordinary) : std::nullopt;
+    const auto bytes =
+        kind == S_IFREG ? ReadOrdinary(path, kLargestRecord, ordinary) : std::nullopt;
     if (!ordinary)
         throw std::runtime_error(path.string() + " is not an ordinary file: nothing made");
     if (!bytes)
-        throw std::runtime_error(path.string() + " is too large to be this tool's record: nothing made");
+        throw std::runtime_error(path.string() +
+                                 " is too large to be this tool's record: nothing made");
     std::istringstream in(std::string(bytes->begin(), bytes->end()));
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;
@@ -162,8 +164,7 @@ bool MayReplace(const fs::path& path, const Target& target, const Record& record
 }
 
 int Usage(const std::string& fault) {
-    std::cerr << "curveview-samples: " << fault << "\n"
-              << cli::TryHelp("curveview-samples");
+    std::cerr << "curveview-samples: " << fault << "\n" << cli::TryHelp("curveview-samples");
     return 2;
 }
 
@@ -243,12 +244,14 @@ int main(int argc, char** argv) {
                          "\n"
                          "Exit status: 0 all written, 1 some file left alone or not written,\n"
                          "2 usage error.\n");
-        if (g.id == kVersion) return Print(cli::VersionText("curveview-samples", CURVEVIEW_VERSION));
+        if (g.id == kVersion)
+            return Print(cli::VersionText("curveview-samples", CURVEVIEW_VERSION));
     }
     if (!mistake.empty()) return Usage(mistake);
     const std::vector<std::string>& operands = parsed.operands;
     if (operands.empty()) return Usage("no folder named");
-    if (operands.size() > 1) return Usage("one folder only, not " + cli::Quoted(operands[1]) + " too");
+    if (operands.size() > 1)
+        return Usage("one folder only, not " + cli::Quoted(operands[1]) + " too");
     try {
         const int made = Make(operands[0]);
         // The list of the files written is the tool's report: it must reach its reader.

@@ -10,7 +10,7 @@ namespace pc {
 
 // Owns one descriptor and closes it when it goes; moved, not copied.
 class Fd {
-public:
+  public:
     Fd() = default;
     explicit Fd(int fd) noexcept : fd_(fd) {}
     Fd(Fd&& other) noexcept : fd_(other.Release()) {}
@@ -36,7 +36,7 @@ public:
     // even when close reports EINTR, so that is no failure.
     int Close() noexcept;
 
-private:
+  private:
     int fd_ = -1;
 };
 

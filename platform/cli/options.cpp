@@ -52,7 +52,8 @@ std::string Parse(std::span<const Option> table, std::span<const char* const> ar
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (arg == "--") {
-            for (++i; i < args.size(); ++i) parsed.operands.emplace_back(args[i]);
+            for (++i; i < args.size(); ++i)
+                parsed.operands.emplace_back(args[i]);
             break;
         }
         if (arg.size() < 2 || arg[0] != '-') {
@@ -66,10 +67,12 @@ std::string Parse(std::span<const Option> table, std::span<const char* const> ar
             const Option* o = LongNamed(table, name, error);
             if (!o) return error;
             if (o->argument.empty()) {
-                if (eq != std::string_view::npos) return "option " + Quoted(o->name) + " takes no value";
+                if (eq != std::string_view::npos)
+                    return "option " + Quoted(o->name) + " takes no value";
                 parsed.options.push_back({o->id, "", std::string(o->name)});
             } else if (eq != std::string_view::npos) {
-                parsed.options.push_back({o->id, std::string(arg.substr(eq + 1)), std::string(o->name)});
+                parsed.options.push_back(
+                    {o->id, std::string(arg.substr(eq + 1)), std::string(o->name)});
             } else if (i + 1 < args.size()) {
                 parsed.options.push_back({o->id, args[++i], std::string(o->name)});
             } else {
@@ -110,7 +113,8 @@ std::string OptionsHelp(std::span<const Option> table) {
         std::string_view help = o.help;
         for (bool first = true; first || !help.empty(); first = false) {
             const std::size_t end = std::min(help.find('\n'), help.size());
-            text += (first ? left : std::string(kColumn, ' ')) + std::string(help.substr(0, end)) + "\n";
+            text += (first ? left : std::string(kColumn, ' ')) + std::string(help.substr(0, end)) +
+                    "\n";
             help.remove_prefix(std::min(end + 1, help.size()));
         }
     }

@@ -40,8 +40,7 @@ struct Parsed {
 // or the usage error, one line without the program's name; `parsed` then holds the
 // options before the mistake, so that a --help or --version before it is still
 // obeyed, as getopt's users obey it.
-std::string Parse(std::span<const Option> table, std::span<const char* const> args,
-                  Parsed& parsed);
+std::string Parse(std::span<const Option> table, std::span<const char* const> args, Parsed& parsed);
 
 // The user's text in a message, quoted: bytes that are not printable ASCII as \ooo,
 // so that no argument can write control codes to the terminal.

@@ -102,7 +102,7 @@ OpenedFile OpenOrdinaryFileAt(int folder, const std::string& name) {
         out.error = errno;
         return out;
     }
-    struct stat st {};
+    struct stat st{};
     if (fstat(pathFd.Get(), &st) != 0) {
         out.error = errno;
         return out;
@@ -120,7 +120,7 @@ OpenedFile OpenOrdinaryFileAt(int folder, const std::string& name) {
         // whose kind was taken. A file that cannot be read fails here the same way.
         fd = openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         error = fd < 0 ? errno : 0;
-        struct stat again {};
+        struct stat again{};
         if (fd >= 0 && (fstat(fd, &again) != 0 || again.st_dev != st.st_dev ||
                         again.st_ino != st.st_ino || !S_ISREG(again.st_mode))) {
             close(fd);
@@ -193,7 +193,7 @@ void OpenDataFile(DataFile& f, std::string_view path) {
 
 std::uint32_t DataFileSize(DataFile& f) {
     if (f.fd < 0) RunTimeError(kFileNotOpen, ErrorPlace::DataFileSize);
-    struct stat st {};
+    struct stat st{};
     if (fstat(f.fd, &st) != 0) RunTimeError(DosErrorOf(errno), ErrorPlace::DataFileSize);
     // DOS sizes are 32 bits: a larger file shows its size modulo 2^32.
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_size) & 0xFFFFFFFFu);

@@ -192,12 +192,14 @@ std::vector<DosName> DosNamesOf(std::size_t count,
     // Names DOS could hold stay themselves unless another name upper-cases the same.
     std::vector<bool> meets(count, false);
     for (std::size_t k = 0; k + 1 < plain.size(); ++k)
-        if (out[plain[k]].View() == out[plain[k + 1]].View()) meets[plain[k]] = meets[plain[k + 1]] = true;
+        if (out[plain[k]].View() == out[plain[k + 1]].View())
+            meets[plain[k]] = meets[plain[k + 1]] = true;
     std::erase_if(plain, [&](std::uint32_t i) { return meets[i]; });
     std::vector<std::uint32_t> aliased;
     for (std::size_t i = 0; i < count; ++i) {
         if (meets[i]) out[i] = DosName();
-        if (out[i].Empty() && IsSeenName(nameAt(i))) aliased.push_back(static_cast<std::uint32_t>(i));
+        if (out[i].Empty() && IsSeenName(nameAt(i)))
+            aliased.push_back(static_cast<std::uint32_t>(i));
     }
     // By name, equal names in the folder's order. The index breaks ties rather than a
     // stable sort: libstdc++ 12's stable_sort uses get_temporary_buffer, which newer

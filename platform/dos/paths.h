@@ -146,7 +146,7 @@ class FolderListing {
     void Clear();
 
   private:
-    std::string names_;            // each name and a '\0'
+    std::string names_;               // each name and a '\0'
     std::vector<std::uint32_t> ends_; // where each name ends in names_
     std::vector<unsigned char> types_;
 };

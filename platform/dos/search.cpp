@@ -42,8 +42,8 @@ FolderListing ReadFolder(const std::string& linuxFolder, const NameSieve& keep) 
     FolderListing out;
     PollDuringWork();
     // Closed however the reading ends: a look at the host may end the run.
-    const pc::Fd folder(open(linuxFolder.empty() ? "." : linuxFolder.c_str(),
-                             O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const pc::Fd folder(
+        open(linuxFolder.empty() ? "." : linuxFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.IsOpen()) {
         out.error = errno;
         return out;
@@ -65,7 +65,8 @@ FolderListing ReadFolder(const std::string& linuxFolder, const NameSieve& keep) 
             unsigned short length = 0;
             std::memcpy(&length, record + kReclenAt, sizeof length);
             at += length;
-            TakeEntry(out, keep, seen, record + kNameAt, static_cast<unsigned char>(record[kTypeAt]));
+            TakeEntry(out, keep, seen, record + kNameAt,
+                      static_cast<unsigned char>(record[kTypeAt]));
         }
     }
     return out;
@@ -97,7 +98,7 @@ FolderListing ReadFolder(const std::string& linuxFolder, const NameSieve& keep) 
 #endif
 
 bool FolderHolds(const std::string& linuxFolder, const std::string& name) {
-    struct stat st {};
+    struct stat st{};
     return fstatat(AT_FDCWD, (linuxFolder + name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
@@ -106,7 +107,7 @@ bool FolderHolds(const std::string& linuxFolder, const std::string& name) {
 bool IsOrdinaryFile(const std::string& linuxFolder, const std::string& name, unsigned char type) {
     if (type == DT_REG) return true;
     if (type != DT_LNK && type != DT_UNKNOWN) return false;
-    struct stat st {};
+    struct stat st{};
     return stat((linuxFolder + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -147,10 +148,10 @@ std::vector<Matches> MatchAll(const std::string& linuxFolder,
             if (dosNames[i].Empty() || !MatchesDosPattern(namePatterns[p], dosNames[i].View()))
                 continue;
             if (ordinary[i] == 0)
-                ordinary[i] = IsOrdinaryFile(linuxFolder, std::string(listing.NameAt(i)),
-                                             listing.TypeAt(i))
-                                  ? 2
-                                  : 1;
+                ordinary[i] =
+                    IsOrdinaryFile(linuxFolder, std::string(listing.NameAt(i)), listing.TypeAt(i))
+                        ? 2
+                        : 1;
             if (ordinary[i] == 2) out[p].names.push_back(dosNames[i]);
         }
     for (Matches& m : out)

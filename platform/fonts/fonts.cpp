@@ -50,7 +50,8 @@ const Zlib& TheZlib() {
         Zlib l{};
         void* lib = pc::OpenLibrary("libz.so.1");
         if (!lib || !pc::FindFunction(lib, "gzopen", l.open) ||
-            !pc::FindFunction(lib, "gzread", l.read) || !pc::FindFunction(lib, "gzclose_r", l.close))
+            !pc::FindFunction(lib, "gzread", l.read) ||
+            !pc::FindFunction(lib, "gzclose_r", l.close))
             l.open = nullptr;
         return l;
     }();

@@ -1,16 +1,16 @@
 #include "platform/render/png_unfinished.h"
 
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <stdlib.h>
-#include <cerrno>
-#include <atomic>
-#include <csignal>
 #include <pthread.h>
 #include <stdexcept>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,9 +99,9 @@ int MakeGuardedTemporary(std::string& temp, std::optional<UnfinishedFile>& guard
 
 void UndoUnfinishedFilesOnSignals() {
     for (const int signal : kSignals) {
-        struct sigaction old {};
+        struct sigaction old{};
         if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
+        struct sigaction action{};
         action.sa_handler = UndoAndEnd;
         sigemptyset(&action.sa_mask);
         for (const int other : kSignals)
@@ -113,7 +113,7 @@ void UndoUnfinishedFilesOnSignals() {
 }
 
 unsigned PictureMode(const std::string& path) {
-    struct stat st {};
+    struct stat st{};
     if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 0666;
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -136,7 +136,8 @@ int MakeTemporaryBeside(const std::string& target, std::string& temp,
     if (fd < 0) {
         const int err = errno;
         temp.clear();
-        throw std::runtime_error("cannot create a file beside " + target + ": " + std::strerror(err));
+        throw std::runtime_error("cannot create a file beside " + target + ": " +
+                                 std::strerror(err));
     }
     return fd;
 }
@@ -147,7 +148,8 @@ bool Replaceable(const struct stat& st) {
     return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
 }
 
-[[noreturn]] void Refuse(const std::string& temp, const std::string& target, const std::string& why) {
+[[noreturn]] void Refuse(const std::string& temp, const std::string& target,
+                         const std::string& why) {
     ::unlink(temp.c_str());
     throw std::runtime_error(target + why);
 }
@@ -160,9 +162,10 @@ void PutInPlace(const std::string& temp, const std::string& target) {
         // Swapped in one step, then what was there is looked at where the temporary file
         // was: an ordinary file or a link goes, anything else is swapped back.
         if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
-            struct stat st {};
+            struct stat st{};
             if (::lstat(temp.c_str(), &st) == 0 && !Replaceable(st)) {
-                if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0)
+                if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(),
+                                RENAME_EXCHANGE) != 0)
                     throw std::runtime_error(cannot + "what was there is left as " + temp);
                 Refuse(temp, target, " is not an ordinary file: left alone");
             }
@@ -171,7 +174,8 @@ void PutInPlace(const std::string& temp, const std::string& target) {
         }
         if (errno == ENOENT) {
             // Nothing there: taken only while nothing is.
-            if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+            if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) ==
+                0)
                 return;
             if (errno == EEXIST) continue; // something came meanwhile: judged as above
         }
@@ -181,7 +185,7 @@ void PutInPlace(const std::string& temp, const std::string& target) {
             throw std::runtime_error(cannot + std::strerror(err));
         }
         // A file system that cannot swap: the kind looked at, then renamed over.
-        struct stat st {};
+        struct stat st{};
         if (::lstat(target.c_str(), &st) == 0 && !Replaceable(st))
             Refuse(temp, target, " is not an ordinary file: left alone");
         if (std::rename(temp.c_str(), target.c_str()) != 0) {

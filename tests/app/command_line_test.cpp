@@ -35,7 +35,10 @@ const ParseCase kCases[] = {
      "",
      HostWanted::Terminal,
      {"/srv/d"}},
-    {"options after the operands", {"A.C92", "--terminal", "B.C92"}, "", HostWanted::Terminal,
+    {"options after the operands",
+     {"A.C92", "--terminal", "B.C92"},
+     "",
+     HostWanted::Terminal,
      {"A.C92", "B.C92"}},
     {"the last host wins", {"--window", "--terminal"}, "", HostWanted::Terminal},
     {"help", {"--help"}, "", HostWanted::Any, {}, true},
@@ -46,12 +49,21 @@ const ParseCase kCases[] = {
     {"the shortest abbreviation", {"--w"}, "", HostWanted::Window},
     {"-- ends the options", {"--", "--window"}, "", HostWanted::Any, {"--window"}},
     {"a lone - is an operand", {"-"}, "", HostWanted::Any, {"-"}},
-    {"several files", {"a.c92", "b.q31", "S.FIL"}, "", HostWanted::Any, {"a.c92", "b.q31", "S.FIL"}},
+    {"several files",
+     {"a.c92", "b.q31", "S.FIL"},
+     "",
+     HostWanted::Any,
+     {"a.c92", "b.q31", "S.FIL"}},
     {"unknown option", {"--bogus"}, "unknown option '--bogus'"},
     {"unknown option with a value", {"--bogus=1"}, "unknown option '--bogus'"},
     {"unknown letter", {"-x"}, "unknown option '-x'"},
     {"unknown letter before a good one", {"-xh"}, "unknown option '-x'"},
-    {"help before a mistake is obeyed, as GNU's tools obey it", {"-hx"}, "", HostWanted::Any, {}, true},
+    {"help before a mistake is obeyed, as GNU's tools obey it",
+     {"-hx"},
+     "",
+     HostWanted::Any,
+     {},
+     true},
     {"a value where none is taken", {"--window=yes"}, "option '--window' takes no value"},
     {"a value where none is taken, abbreviated", {"--win=yes"}, "option '--window' takes no value"},
     {"a control code in an option is shown escaped", {"--\x1b[2J"}, "unknown option '--\\033[2J'"},
@@ -203,7 +215,9 @@ TEST(CommandLine, StartsWithFilesOfOneFolder) {
         {"a quartic, a name-list and a link to a drawing, in their order",
          {f / "B.q31", f / "serie.fil", f / "LINK.C92"},
          {"B.Q31", "SERIE.FIL", "LINK.C92"}},
-        {"another spelling of the same folder", {f / "A.C92", f / "other/../B.q31"}, {"A.C92", "B.Q31"}},
+        {"another spelling of the same folder",
+         {f / "A.C92", f / "other/../B.q31"},
+         {"A.C92", "B.Q31"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> dosNames;
@@ -224,9 +238,12 @@ TEST(CommandLine, RefusesAFileWithOneLineThatNamesIt) {
     };
     const Case cases[] = {
         {"missing", {f / "none.c92"}, "cannot open " + q + "/none.c92': No such file or directory"},
-        {"in a missing folder", {f / "nodir/A.C92"},
+        {"in a missing folder",
+         {f / "nodir/A.C92"},
          "cannot open " + q + "/nodir/A.C92': No such file or directory"},
-        {"a folder among files", {f / "A.C92", f / "sub.c92"}, q + "/sub.c92' is not an ordinary file"},
+        {"a folder among files",
+         {f / "A.C92", f / "sub.c92"},
+         q + "/sub.c92' is not an ordinary file"},
         {"a FIFO, never opened", {f / "PIPE.C92"}, q + "/PIPE.C92' is not an ordinary file"},
         {"a device", {"/dev/null"}, "'/dev/null' is not an ordinary file"},
         {"no drawing's name",
@@ -241,7 +258,8 @@ TEST(CommandLine, RefusesAFileWithOneLineThatNamesIt) {
          {f / "A.C92", f / "other/X.C92"},
          q + "/other/X.C92' is not in the folder of " + q +
              "/A.C92': the files shown at once are of one folder"},
-        {"control codes are escaped", {f / "\x1b]2;x\a.C92"},
+        {"control codes are escaped",
+         {f / "\x1b]2;x\a.C92"},
          "cannot open " + q + "/\\033]2;x\\007.C92': No such file or directory"},
     };
     for (const Case& c : cases) {
@@ -302,7 +320,8 @@ TEST(CommandLine, TellsAFolderFromFiles) {
         {{f / "A.C92", f / "B.q31"}, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(app::NamesFiles(c.operands), c.files) << (c.operands.empty() ? "" : c.operands[0]);
+        EXPECT_EQ(app::NamesFiles(c.operands), c.files)
+            << (c.operands.empty() ? "" : c.operands[0]);
 }
 
 } // namespace

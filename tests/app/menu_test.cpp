@@ -104,7 +104,7 @@ TEST_F(Menu, ArrowsMoveTheSelectionAndEnterGivesItsCode) {
 }
 
 TEST_F(Menu, TheHighlightFollowsTheSelection) {
-    std::vector<std::pair<int, std::vector<int>>> seen; // per wait: highlighted row, cols
+    std::vector<std::pair<int, std::vector<int>>> seen;    // per wait: highlighted row, cols
     std::vector<std::pair<int, std::vector<int>>> focused; // the same as the focus says
     host.onWait = [&](const pc::Machine& m, int) {
         for (int row = 1; row <= 25; ++row)

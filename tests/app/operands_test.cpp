@@ -151,14 +151,22 @@ TEST(Operands, AFolderThatCannotBeListedStillGivesItsDosNames) {
         std::string outcome;
     };
     const Case cases[] = {
-        {"readable folder", 0755, {f / "ELLISSE.C92", f / "Lungo disegno.c92"},
+        {"readable folder",
+         0755,
+         {f / "ELLISSE.C92", f / "Lungo disegno.c92"},
          " ELLISSE.C92 LUNGOD~1.C92"},
-        {"names DOS could hold, as spelled", 0711, {f / "ELLISSE.C92", f / "serie.fil"},
+        {"names DOS could hold, as spelled",
+         0711,
+         {f / "ELLISSE.C92", f / "serie.fil"},
          " ELLISSE.C92 serie.fil"},
-        {"a name that needs an alias", 0711, {f / "ELLISSE.C92", f / "Lungo disegno.c92"},
+        {"a name that needs an alias",
+         0711,
+         {f / "ELLISSE.C92", f / "Lungo disegno.c92"},
          "cannot read the folder of " + q +
              "Lungo disegno.c92' to give it a DOS name: Permission denied"},
-        {"a folder that cannot be searched", 0700, {f / "ELLISSE.C92"},
+        {"a folder that cannot be searched",
+         0700,
+         {f / "ELLISSE.C92"},
          "cannot open " + q + "ELLISSE.C92': Permission denied"},
     };
     for (const Case& c : cases) {

@@ -69,9 +69,9 @@ TEST(DrawingNames, DrawingExtensions) {
         const char* ext;
         bool drawing;
     } cases[] = {
-        {"C92", true}, {"B00", true}, {"Q19", true}, {"c92", false}, {"X92", false},
-        {"C9", false}, {"C9A", false}, {"CA2", false}, {"C920", false}, {"", false},
-        {"FIL", false},
+        {"C92", true},   {"B00", true}, {"Q19", true},  {"c92", false},
+        {"X92", false},  {"C9", false}, {"C9A", false}, {"CA2", false},
+        {"C920", false}, {"", false},   {"FIL", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(drawing::IsDrawingExtension(c.ext), c.drawing) << '"' << c.ext << '"';

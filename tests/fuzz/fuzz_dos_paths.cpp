@@ -120,9 +120,10 @@ std::string ReferenceAliasPart(std::string_view part, std::size_t keep) {
     while (i < part.size()) {
         const auto b = static_cast<unsigned char>(part[i]);
         std::size_t length = 1;
-        const std::size_t want = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 && b <= 0xEF ? 3
-                                 : b >= 0xC2 && b <= 0xDF                            ? 2
-                                                                                     : 1;
+        const std::size_t want = b >= 0xF0 && b <= 0xF4   ? 4
+                                 : b >= 0xE0 && b <= 0xEF ? 3
+                                 : b >= 0xC2 && b <= 0xDF ? 2
+                                                          : 1;
         if (want > 1 && i + want <= part.size()) {
             bool continued = true;
             for (std::size_t k = 1; k < want; ++k)
@@ -160,8 +161,9 @@ std::vector<std::string> ReferenceDosNames(const std::vector<std::string>& names
     }
     std::sort(aliased.begin(), aliased.end(), [&](std::size_t a, std::size_t b) {
         return std::lexicographical_compare(
-            names[a].begin(), names[a].end(), names[b].begin(), names[b].end(),
-            [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+            names[a].begin(), names[a].end(), names[b].begin(), names[b].end(), [](char x, char y) {
+                return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+            });
     });
     for (const std::size_t i : aliased) {
         const std::string& name = names[i];
@@ -171,7 +173,8 @@ std::vector<std::string> ReferenceDosNames(const std::vector<std::string>& names
             dot == std::string::npos ? "" : ReferenceAliasPart(name.substr(dot + 1), 3);
         for (unsigned n = 1;; ++n) {
             const std::string tail = "~" + std::to_string(n);
-            std::string alias = stem.substr(0, 8 - tail.size()) + tail + (ext.empty() ? "" : "." + ext);
+            std::string alias =
+                stem.substr(0, 8 - tail.size()) + tail + (ext.empty() ? "" : "." + ext);
             if (taken.insert(alias).second) {
                 out[i] = alias;
                 break;
@@ -242,18 +245,19 @@ void CheckMapping(std::string_view dosPath, const std::vector<std::string>& name
     // Every folder shows the same names, only those the search keeps; the failAt-th listing
     // fails with failErrno.
     std::vector<std::string> asked;
-    const dos::FolderAccess lister = {
-        [&](const std::string& folder, const dos::NameSieve& keep) {
-            asked.push_back(folder);
-            dos::FolderListing l;
-            if (asked.size() == failAt) l.error = failErrno; // its names must not be used
-            for (const auto& n : names)
-                if (keep.Keeps(n)) l.Add(n, 0);
-            return l;
-        },
-        [&](const std::string&, const std::string& name) {
-            return std::find(names.begin(), names.end(), name) != names.end();
-        }};
+    const dos::FolderAccess lister = {[&](const std::string& folder, const dos::NameSieve& keep) {
+                                          asked.push_back(folder);
+                                          dos::FolderListing l;
+                                          if (asked.size() == failAt)
+                                              l.error = failErrno; // its names must not be used
+                                          for (const auto& n : names)
+                                              if (keep.Keeps(n)) l.Add(n, 0);
+                                          return l;
+                                      },
+                                      [&](const std::string&, const std::string& name) {
+                                          return std::find(names.begin(), names.end(), name) !=
+                                                 names.end();
+                                      }};
 
     const auto parts = dos::SplitDosPath(dosPath);
     Check(std::string(parts.folder) + std::string(parts.last) == dosPath, "split loses characters");

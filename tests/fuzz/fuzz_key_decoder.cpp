@@ -142,7 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     with.insert(with.end(), stream.begin() + static_cast<long>(at), stream.end());
     const Decoded withAnswer = Run(with, with.size(), false);
     Check(withAnswer.bytes == whole.bytes, "an answer changed the keys",
-          static_cast<long long>(withAnswer.bytes.size()), static_cast<long long>(whole.bytes.size()));
+          static_cast<long long>(withAnswer.bytes.size()),
+          static_cast<long long>(whole.bytes.size()));
     Check(withAnswer.ctrlBreak == whole.ctrlBreak, "an answer changed Ctrl-Break");
     Check(withAnswer.answers.size() == whole.answers.size() + 1, "the answer was not handed on",
           static_cast<long long>(withAnswer.answers.size()));

@@ -180,13 +180,15 @@ void PathSeeds(const fs::path& dir) {
     Write(dir, "fails", Cat({3, 2}, Text("\\A\\B\\C\\D.C92\0A\0B\0C\0D.C92"s)));
     Write(dir, "hostile", seed("\x1b[31m.C92\0\x1b[31m.C92\0caf\xc3\xa9.c92\0a b.c92"s));
     // Aliases of long names, of names that differ only in case, of names DOS gave up.
-    Write(dir, "aliases", seed("C:\\MYDRAW~1\\ELLISS~1.C92\0My drawings\0ellisse grande.C92\0"
-                               "ELLISS~1.C92\0Ellisse Media.c92\0x.c921"s));
+    Write(dir, "aliases",
+          seed("C:\\MYDRAW~1\\ELLISS~1.C92\0My drawings\0ellisse grande.C92\0"
+               "ELLISS~1.C92\0Ellisse Media.c92\0x.c921"s));
     Write(dir, "case-twins", seed("ELL~2.C92\0ell.c92\0ELL.C92\0Ell.C92\0ELL~1.C92"s));
-    Write(dir, "many-aliases", seed("*.C9?\0abcdefgh1.c92\0abcdefgh2.c92\0abcdefgh3.c92\0"
-                                    "abcdefgh4.c92\0abcdefgh5.c92\0abcdefgh6.c92\0"
-                                    "abcdefgh7.c92\0abcdefgh8.c92\0abcdefgh9.c92\0"
-                                    "abcdefgh10.c92\0ABCDE~10.C92\0abcdex.c92"s));
+    Write(dir, "many-aliases",
+          seed("*.C9?\0abcdefgh1.c92\0abcdefgh2.c92\0abcdefgh3.c92\0"
+               "abcdefgh4.c92\0abcdefgh5.c92\0abcdefgh6.c92\0"
+               "abcdefgh7.c92\0abcdefgh8.c92\0abcdefgh9.c92\0"
+               "abcdefgh10.c92\0ABCDE~10.C92\0abcdex.c92"s));
     // Kept as DOS had them: a parent folder in a name, device names as plain names.
     Write(dir, "parent", seed("..\\OUT.C92\0OUT.C92"s));
     Write(dir, "device", seed("CON.FIL\0con\0aux.fil\0CON"s));
@@ -210,8 +212,9 @@ void KeySeeds(const fs::path& dir) {
     Write(dir, "garbage", seed(5, "\x1b[?1;2c\x1b[<0;10;20M\x1b[123456789012345678901234567890~"));
     Write(dir, "keypad", seed(4, "\x1bOp\x1bOM\x1bOj\x1bO5A"s + "\0\0"s));
     // Answers in the stream too, and one put in half-way.
-    Write(dir, "answers", Cat({0, 3, 128}, Text("a\x1b_Gi=31;OK\x1b\\\x1bP1$r2 q\x1b\\\x1b[?63;4c"
-                                               "\x1b[8;25;80t\x1bpb\x1b_Gi=31\r\x1bP>|x\x03")));
+    Write(dir, "answers",
+          Cat({0, 3, 128}, Text("a\x1b_Gi=31;OK\x1b\\\x1bP1$r2 q\x1b\\\x1b[?63;4c"
+                                "\x1b[8;25;80t\x1bpb\x1b_Gi=31\r\x1bP>|x\x03")));
 }
 
 } // namespace

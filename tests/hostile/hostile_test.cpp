@@ -307,8 +307,8 @@ const char* const kHostileNames[] = {
 };
 // The aliases they are listed by: DOS characters only. "A B.C92" comes before
 // "AB.C920" in byte order and takes AB~1.C92.
-const std::vector<std::string> kHostileConics = {"AB~1.C92", "AB~2.C92", "B_~1.C92",
-                                                 "E__2J~1.C92", "_T~1.C92"};
+const std::vector<std::string> kHostileConics = {"AB~1.C92", "AB~2.C92", "B_~1.C92", "E__2J~1.C92",
+                                                 "_T~1.C92"};
 const std::vector<std::string> kHostileLists = {"A_B~1.FIL", "ABCDEF~1.FIL", "__0_X_~1.FIL"};
 
 std::string Lines(const std::string& line, int count) {
@@ -575,8 +575,9 @@ const std::vector<Scenario>& Scenarios() {
          0,
          [](const ProgramRun& r, const Folder&) {
              ASSERT_FALSE(r.textAtWait.empty());
-             EXPECT_EQ(ListedNames(ScreenWith(r, "Ecco le coniche presenti"), "Ecco le coniche presenti"),
-                       std::vector<std::string>{"ELLISS~1.C92"});
+             EXPECT_EQ(
+                 ListedNames(ScreenWith(r, "Ecco le coniche presenti"), "Ecco le coniche presenti"),
+                 std::vector<std::string>{"ELLISS~1.C92"});
              ASSERT_EQ(r.frames.size(), 1u);
              EXPECT_EQ(r.frames[0][0], 6) << "the drawing's first pixel";
          }},
@@ -596,7 +597,8 @@ const std::vector<Scenario>& Scenarios() {
          0,
          [](const ProgramRun& r, const Folder&) {
              ASSERT_FALSE(r.textAtWait.empty());
-             EXPECT_EQ(Sorted(ListedNames(ScreenWith(r, "Ecco le coniche presenti"), "Ecco le coniche presenti")),
+             EXPECT_EQ(Sorted(ListedNames(ScreenWith(r, "Ecco le coniche presenti"),
+                                          "Ecco le coniche presenti")),
                        (std::vector<std::string>{"ELL~1.C92", "ELL~2.C92"}));
              ASSERT_EQ(r.frames.size(), 3u);
              EXPECT_EQ(r.frames[0][0], 3);

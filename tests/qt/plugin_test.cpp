@@ -27,7 +27,8 @@ const fs::path& Samples() {
         const fs::path d = fs::temp_directory_path() /
                            ("curveview-qt-" + std::to_string(QCoreApplication::applicationPid()));
         fs::remove_all(d);
-        const std::string cmd = "'" CURVEVIEW_BIN_DIR "/curveview-samples' '" + d.string() + "' >/dev/null";
+        const std::string cmd =
+            "'" CURVEVIEW_BIN_DIR "/curveview-samples' '" + d.string() + "' >/dev/null";
         if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "curveview-samples failed: " << cmd;
         return d;
     }();

@@ -61,9 +61,11 @@ TEST_F(Archive, ATreeIsKeptBelowTheOutputFolderEachPictureAsItsFileAloneGivesIt)
     EXPECT_EQ(r.err, "");
     const std::set<std::string> made = FilesBelow(dir_ / "OUT/nuovo");
     const std::set<std::string> wanted = {
-        "ellisse grande.c91.png",      "1987/classe01/CUBICA.B91.png", "1987/classe01/ELLISSE.C91.png",
-        "1987/classe02/CUBICA.B91.png", "1987/classe02/ELLISSE.C91.png", "1988/CUBICA.B91.png",
-        "1988/ELLISSE.C91.png",         "1988/classe01/CUBICA.B91.png", "1988/classe01/ELLISSE.C91.png",
+        "ellisse grande.c91.png",        "1987/classe01/CUBICA.B91.png",
+        "1987/classe01/ELLISSE.C91.png", "1987/classe02/CUBICA.B91.png",
+        "1987/classe02/ELLISSE.C91.png", "1988/CUBICA.B91.png",
+        "1988/ELLISSE.C91.png",          "1988/classe01/CUBICA.B91.png",
+        "1988/classe01/ELLISSE.C91.png",
     };
     EXPECT_EQ(made, wanted);
     for (const std::string& picture : wanted) {
@@ -71,7 +73,8 @@ TEST_F(Archive, ATreeIsKeptBelowTheOutputFolderEachPictureAsItsFileAloneGivesIt)
         fs::remove_all(dir_ / "one");
         const ToolRun alone = Tool("-o one 'tree/" + drawing + "'");
         ASSERT_EQ(alone.code, 0) << alone.err;
-        EXPECT_EQ(Slurp(dir_ / "one" / fs::path(picture).filename()), Slurp(dir_ / "OUT/nuovo" / picture))
+        EXPECT_EQ(Slurp(dir_ / "one" / fs::path(picture).filename()),
+                  Slurp(dir_ / "OUT/nuovo" / picture))
             << picture;
     }
     // Without -r a folder stands for its own drawings only.
@@ -93,7 +96,8 @@ TEST_F(Archive, NoTwoInputsWriteOnePictureAndABadFolderIsOneLine) {
     EXPECT_EQ(r.err, "curveview-png: b/X.C91: its picture X.C91.png is that of a/X.C91: left out\n"
                      "curveview-png: b/X.C91: its picture X.C91.png is that of a/X.C91: left out\n"
                      "curveview-png: b/giro/su: a link back to a folder above it: left out\n");
-    EXPECT_EQ(Slurp(dir_ / "out/X.C91.png"), (Tool("-f -o one a/X.C91"), Slurp(dir_ / "one/X.C91.png")));
+    EXPECT_EQ(Slurp(dir_ / "out/X.C91.png"),
+              (Tool("-f -o one a/X.C91"), Slurp(dir_ / "one/X.C91.png")));
     EXPECT_TRUE(fs::exists(dir_ / "out/Y.C91.png"));
 }
 
@@ -101,7 +105,8 @@ TEST_F(Archive, AFolderThatCannotBeReadIsOneLine) {
     // Root reads every folder: it runs without the capabilities that let it.
     std::string prefix;
     if (::geteuid() == 0) {
-        if (std::system("setpriv --bounding-set=-dac_override,-dac_read_search true 2>/dev/null") != 0)
+        if (std::system("setpriv --bounding-set=-dac_override,-dac_read_search true 2>/dev/null") !=
+            0)
             GTEST_SKIP() << "as root, and setpriv cannot drop the capability to read every folder";
         prefix = "setpriv --bounding-set=-dac_override,-dac_read_search ";
     }
@@ -151,11 +156,15 @@ TEST_F(Archive, ManyAtATimeGiveWhatOneAtATimeGives) {
     std::string names;
     for (int i = 0; i < 120; ++i) {
         const std::string name = "D" + std::to_string(i) + (i % 17 == 5 ? ".C97" : ".C91");
-        if (i % 23 == 7) WriteText(name, "x"); else Write(name, Numbered(i));
+        if (i % 23 == 7)
+            WriteText(name, "x");
+        else
+            Write(name, Numbered(i));
         names += " " + name;
     }
     names += " MISSING.C91";
-    for (const char* form : {"-o out%d", "--info", "--info --format=csv", "--info --format=jsonl"}) {
+    for (const char* form :
+         {"-o out%d", "--info", "--info --format=csv", "--info --format=jsonl"}) {
         ToolRun first;
         for (int jobs : {1, 3, 8}) {
             char args[64];
@@ -186,8 +195,10 @@ TEST_F(Archive, TheCatalogueReadsBackInPythonWithEachFilesFields) {
     auto shortOne = Stripes();
     shortOne.pop_back();
     Write("SHORT.C91", shortOne);
-    Write("ellisse grande.c92", Image(8, 3, drawing::RowFamily::FourPlane, [](int, int) { return 1; }));
-    const std::string files = "STRIPES.C91 'a,\"b\".C91' SHORT.C91 MISSING.C91 'ellisse grande.c92'";
+    Write("ellisse grande.c92",
+          Image(8, 3, drawing::RowFamily::FourPlane, [](int, int) { return 1; }));
+    const std::string files =
+        "STRIPES.C91 'a,\"b\".C91' SHORT.C91 MISSING.C91 'ellisse grande.c92'";
     const ToolRun csv = Tool("--info --format=csv " + files);
     EXPECT_EQ(csv.code, 1) << "bad records make the status 1";
     EXPECT_EQ(csv.err, "") << "a bad file is a record, not a message";
@@ -223,7 +234,8 @@ for got, w in zip(records, want):
     if shown != w: sys.exit("json %r, not %r" % (shown, w))
 )PY";
     WriteText("check.py", check);
-    const int status = std::system(("cd '" + dir_.string() + "' && python3 check.py 2>check.err").c_str());
+    const int status =
+        std::system(("cd '" + dir_.string() + "' && python3 check.py 2>check.err").c_str());
     EXPECT_EQ(status, 0) << Slurp(dir_ / "check.err") << "\n" << csv.out << jsonl.out;
     // The text form stays the default, the bad ones on standard error.
     const ToolRun text = Tool("--info STRIPES.C91 MISSING.C91");

@@ -18,7 +18,8 @@ std::string Slurp(const std::string& path) {
     std::string text;
     if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
         char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            text.append(buffer, n);
         std::fclose(f);
     }
     return text;
@@ -26,9 +27,10 @@ std::string Slurp(const std::string& path) {
 
 Result RunProgram(const std::string& program, const std::string& args) {
     const std::string base = ::testing::TempDir() + "/option-words-" + std::to_string(::getpid());
-    const std::string cmd = "cd " + ::testing::TempDir() + " && env -u DISPLAY -u WAYLAND_DISPLAY '" +
-                            CURVEVIEW_BIN_DIR "/" + program + "' " + args + " >" + base + ".out 2>" +
-                            base + ".err </dev/null";
+    const std::string cmd = "cd " + ::testing::TempDir() +
+                            " && env -u DISPLAY -u WAYLAND_DISPLAY '" + CURVEVIEW_BIN_DIR "/" +
+                            program + "' " + args + " >" + base + ".out 2>" + base +
+                            ".err </dev/null";
     const int status = std::system(cmd.c_str());
     Result r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -92,7 +94,8 @@ TEST(OptionWords, AnUnknownLetterIsNamedInAnyCluster) {
         const Result r = RunProgram("curveview-png", args);
         EXPECT_EQ(r.code, 2) << args;
         const std::string letter = std::string(args) == "-ox -y" ? "-y" : "-x";
-        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "curveview-png: unknown option '" + letter + "'")
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+                  "curveview-png: unknown option '" + letter + "'")
             << args;
     }
 }
@@ -103,8 +106,10 @@ TEST(OptionWords, VersionIsInGnusFormForEveryProgram) {
             const Result r = RunProgram(p.name, args);
             EXPECT_EQ(r.code, 0) << p.name;
             EXPECT_EQ(r.err, "") << p.name;
-            EXPECT_EQ(r.out.substr(0, r.out.find('\n')), std::string(p.name) + " " CURVEVIEW_VERSION);
-            EXPECT_NE(r.out.find("\nCopyright (C) 2026 The curveview developers\n"), std::string::npos)
+            EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+                      std::string(p.name) + " " CURVEVIEW_VERSION);
+            EXPECT_NE(r.out.find("\nCopyright (C) 2026 The curveview developers\n"),
+                      std::string::npos)
                 << r.out;
             EXPECT_NE(r.out.find("\nLicense MIT: <https://opensource.org/licenses/MIT>.\n"),
                       std::string::npos)

@@ -116,13 +116,26 @@ TEST_F(PngTool, InfoPrintsTheLayoutAndWritesNothing) {
 }
 
 TEST_F(PngTool, UsageErrorsExitWithTwo) {
-    for (const char* args :
-         {"", "--bogus X.C91", "--driver 9 X.C91", "--mode x --driver 9 X",
-          "--sheet s.png --raw X.C91", "--jobs 0 X.C91", "-j x X.C91", "--format csv X.C91",
-          "--info --format xml X.C91", "-0 X.C91", "--size 64 -r X.C91 o.png", "--columns 2 X.C91",
-          "--tile 100 X.C91", "--sheet s.png --tile 16 X.C91", "--sheet s.png --columns 0 X.C91",
-          "--sheet s.png --columns 200 X.C91", "--sheet s.png --size 64 X.C91 o.png",
-          "--size 64 X.C91", "--size 0 X.C91 o.png", "--size 64 --raw X.C91 o.png"}) {
+    for (const char* args : {"",
+                             "--bogus X.C91",
+                             "--driver 9 X.C91",
+                             "--mode x --driver 9 X",
+                             "--sheet s.png --raw X.C91",
+                             "--jobs 0 X.C91",
+                             "-j x X.C91",
+                             "--format csv X.C91",
+                             "--info --format xml X.C91",
+                             "-0 X.C91",
+                             "--size 64 -r X.C91 o.png",
+                             "--columns 2 X.C91",
+                             "--tile 100 X.C91",
+                             "--sheet s.png --tile 16 X.C91",
+                             "--sheet s.png --columns 0 X.C91",
+                             "--sheet s.png --columns 200 X.C91",
+                             "--sheet s.png --size 64 X.C91 o.png",
+                             "--size 64 X.C91",
+                             "--size 0 X.C91 o.png",
+                             "--size 64 --raw X.C91 o.png"}) {
         const ToolRun r = Tool(args);
         EXPECT_EQ(r.code, 2) << "args: " << args << "\n" << r.err;
         EXPECT_FALSE(r.err.empty());

@@ -135,13 +135,14 @@ TEST(Samples, TheCaptionIsReadBackAsTextAndNothingElseIs) {
 }
 
 TEST(Samples, EveryCurveIsDrawnWithoutABreak) {
-    const std::map<std::string, int> branches = {
-        {"ELLISSE", 1}, {"IPERBOLE", 2}, {"PARABOLA", 1}, {"FOLIUM", 1},  {"CISSOIDE", 1},
-        {"CUBICA", 1},  {"LEMNISCA", 1}, {"CASSINI", 1},  {"CARDIOID", 1}};
+    const std::map<std::string, int> branches = {{"ELLISSE", 1},  {"IPERBOLE", 2}, {"PARABOLA", 1},
+                                                 {"FOLIUM", 1},   {"CISSOIDE", 1}, {"CUBICA", 1},
+                                                 {"LEMNISCA", 1}, {"CASSINI", 1},  {"CARDIOID", 1}};
     std::set<std::string> checked;
     for (const auto& s : Samples()) {
         SCOPED_TRACE(s.name);
-        const std::uint8_t axes = s.screen[static_cast<std::size_t>((s.height - 1) * s.width + s.width / 2)];
+        const std::uint8_t axes =
+            s.screen[static_cast<std::size_t>((s.height - 1) * s.width + s.width / 2)];
         std::set<std::uint8_t> others(s.screen.begin() + 12 * s.width, s.screen.end());
         std::set<std::uint8_t> caption(s.screen.begin(), s.screen.begin() + 12 * s.width);
         others.erase(0);
@@ -211,7 +212,8 @@ std::string Slurp(const fs::path& p) {
 // The real curveview-samples with the arguments `args` (shell words), after `prefix`
 // (shell commands run first in the same shell).
 ToolRun RunSamples(const std::string& args, const std::string& prefix = "") {
-    const fs::path out = fs::temp_directory_path() / ("cvsamples-out-" + std::to_string(::getpid()));
+    const fs::path out =
+        fs::temp_directory_path() / ("cvsamples-out-" + std::to_string(::getpid()));
     const std::string cmd = prefix + " timeout 20 '" CURVEVIEW_BIN_DIR "/curveview-samples' " +
                             args + " >'" + out.string() + ".1' 2>'" + out.string() + ".2'";
     const int status = std::system(cmd.c_str());
@@ -229,7 +231,7 @@ std::string Quoted(const fs::path& p) {
 }
 
 class SamplesTool : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("cvsamples-" + std::to_string(::getpid()));
         fs::remove_all(dir);
@@ -348,12 +350,11 @@ TEST_F(SamplesTool, AFullDiskLeavesNoFileItMadeUnknown) {
     const fs::path disk = dir / "disk";
     fs::create_directories(disk);
     const std::string tool = "'" CURVEVIEW_BIN_DIR "/curveview-samples' " + Quoted(disk / "s");
-    const std::string script = "mount -t tmpfs -o size=200k none " + Quoted(disk) + " && " + tool +
-                               " >/dev/null 2>" + Quoted(dir / "full.err") +
-                               "; echo \\$? >" + Quoted(dir / "full.status") +
-                               "; mount -o remount,size=4m " + Quoted(disk) + " && " + tool +
-                               " >/dev/null 2>" + Quoted(dir / "room.err") +
-                               "; echo \\$? >" + Quoted(dir / "room.status");
+    const std::string script =
+        "mount -t tmpfs -o size=200k none " + Quoted(disk) + " && " + tool + " >/dev/null 2>" +
+        Quoted(dir / "full.err") + "; echo \\$? >" + Quoted(dir / "full.status") +
+        "; mount -o remount,size=4m " + Quoted(disk) + " && " + tool + " >/dev/null 2>" +
+        Quoted(dir / "room.err") + "; echo \\$? >" + Quoted(dir / "room.status");
     ASSERT_EQ(std::system(("unshare -m sh -c \"" + script + "\"").c_str()), 0);
     EXPECT_EQ(Slurp(dir / "full.status"), "1\n");
     EXPECT_NE(Slurp(dir / "full.err").find("No space left on device"), std::string::npos)

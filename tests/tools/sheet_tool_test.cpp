@@ -265,11 +265,11 @@ TEST_F(PngTool, AThumbnailFillsAnEmptyFileInPlaceAndReplacesAnyOther) {
     // A file manager may make the file and read the picture through its own descriptor
     // (tumbler does): the very file is filled.
     WriteText("empty.png", "");
-    struct stat before {};
+    struct stat before{};
     ASSERT_EQ(::stat((dir_ / "empty.png").c_str(), &before), 0);
     ToolRun r = Tool("--size 32 STRIPES.C91 empty.png");
     EXPECT_EQ(r.code, 0) << r.err;
-    struct stat after {};
+    struct stat after{};
     ASSERT_EQ(::stat((dir_ / "empty.png").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written in place";
     EXPECT_EQ(render::ReadPng((dir_ / "empty.png").string()).width, 32);

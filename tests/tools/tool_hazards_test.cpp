@@ -122,7 +122,8 @@ TEST_F(PngTool, AFifoSwappedInForTheInputNeverBlocks) {
         const char* args;
     } rows[] = {
         {"D.C91", Stripes(), "--size 32 D.C91 o.png"},
-        {"L.FIL", std::vector<std::uint8_t>(list.begin(), list.end()), "--force --sheet s.png L.FIL"},
+        {"L.FIL", std::vector<std::uint8_t>(list.begin(), list.end()),
+         "--force --sheet s.png L.FIL"},
     };
     Write("D.C91", Stripes());
     for (const auto& row : rows) {
@@ -168,7 +169,8 @@ TEST_F(PngTool, AWriteThatFailsLeavesNoHalfPicture) {
         const char* args;
     } rows[] = {
         {"a new thumbnail", "new.png", nullptr, "--size 1024 NOISE.C10 new.png"},
-        {"a thumbnail into the empty file given", "empty.png", "", "--size 1024 NOISE.C10 empty.png"},
+        {"a thumbnail into the empty file given", "empty.png", "",
+         "--size 1024 NOISE.C10 empty.png"},
         {"a thumbnail over an old picture", "old.png", "old", "--size 1024 NOISE.C10 old.png"},
         {"a sheet", "s.png", nullptr, "--sheet s.png --tile 1024 NOISE.C10"},
         {"a picture", "NOISE.C10.png", nullptr, "NOISE.C10"},
@@ -348,11 +350,13 @@ TEST(SheetLayout, RefusesMoreRowsThanAPngHoldsAndSaysHowManyFit) {
         tools::LayOutSheet(fit + 1, 1, 4096);
         ADD_FAILURE() << "a sheet of " << fit + 1 << " drawings was laid out";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("more than a PNG holds"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("more than a PNG holds"), std::string::npos)
+            << e.what();
         EXPECT_NE(std::string(e.what()).find("holds " + std::to_string(fit)), std::string::npos)
             << e.what();
     }
-    EXPECT_NO_THROW(tools::LayOutSheet(fit * 3, 3, 4096)) << "three columns hold three times as many";
+    EXPECT_NO_THROW(tools::LayOutSheet(fit * 3, 3, 4096))
+        << "three columns hold three times as many";
 }
 
 } // namespace
@@ -373,7 +377,8 @@ TEST_F(PngTool, AFifoOrDeviceSwappedInForTheThumbnailsOutIsLeftAlone) {
         int kept = 0, refused = 0, opened = 0;
         for (int i = 0; i < 60; ++i) {
             fs::remove(node);
-            if (::mknod(node.c_str(), row.kind | 0666, row.kind == S_IFCHR ? makedev(1, 3) : 0) != 0)
+            if (::mknod(node.c_str(), row.kind | 0666, row.kind == S_IFCHR ? makedev(1, 3) : 0) !=
+                0)
                 GTEST_SKIP() << "cannot make " << row.what << " here: " << std::strerror(errno);
             // Any open of the node, for reading or writing, is seen.
             const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -386,7 +391,7 @@ TEST_F(PngTool, AFifoOrDeviceSwappedInForTheThumbnailsOutIsLeftAlone) {
             });
             const ToolRun r = Tool("--size 32 D.C91 o.png", "timeout -s KILL 5 ");
             swapper.join();
-            struct stat st {};
+            struct stat st{};
             ASSERT_EQ(::lstat(out.c_str(), &st), 0);
             kept += (st.st_mode & S_IFMT) == row.kind;
             refused += r.code == 1;
@@ -409,14 +414,15 @@ TEST_F(PngTool, APictureReplacingAFileGetsAPicturesPermissions) {
     const struct {
         const char* args;
         const char* out;
-    } rows[] = {{"--size 32 D.C91 t.png", "t.png"}, {"-f D.C91", "D.C91.png"},
+    } rows[] = {{"--size 32 D.C91 t.png", "t.png"},
+                {"-f D.C91", "D.C91.png"},
                 {"-f --sheet s.png D.C91", "s.png"}};
     for (const auto& row : rows) {
         WriteText(row.out, "old");
         ASSERT_EQ(::chmod((dir_ / row.out).c_str(), 06775), 0);
         const ToolRun r = Tool(row.args);
         ASSERT_EQ(r.code, 0) << row.args << ": " << r.err;
-        struct stat st {};
+        struct stat st{};
         ASSERT_EQ(::stat((dir_ / row.out).c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0664u) << row.args;
         EXPECT_NE(Slurp(dir_ / row.out), "old") << row.args;
@@ -434,12 +440,16 @@ TEST_F(PngTool, ACompressorThatCannotBeLoadedIsOneLineAndStatusOne) {
     const struct {
         const char* args;
         int lines;
-    } rows[] = {{"D.C91", 1}, {"-o out D.C91", 1}, {"--raw D.C91", 1},
-                {"--size 32 D.C91 t.png", 1}, {"-j 2 D.C91 E.C91", 2}};
+    } rows[] = {{"D.C91", 1},
+                {"-o out D.C91", 1},
+                {"--raw D.C91", 1},
+                {"--size 32 D.C91 t.png", 1},
+                {"-j 2 D.C91 E.C91", 2}};
     for (const auto& row : rows) {
         const ToolRun r = Tool(std::string("-f ") + row.args, prefix);
         EXPECT_EQ(r.code, 1) << row.args << ": " << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), row.lines) << row.args << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), row.lines)
+            << row.args << ": " << r.err;
         EXPECT_NE(r.err.find(": PNG: cannot load libdeflate.so.0\n"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
     }

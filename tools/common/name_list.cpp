@@ -64,13 +64,12 @@ std::string FindInFolder(const std::string& folder, const std::string& name) {
     // The viewer puts its folder in front of the name: a drive or a leading separator
     // in the name names no other place. "." stands for the folder, so that they do not.
     const dos::FolderAccess& linux = dos::LinuxFolders();
-    const dos::FolderAccess access{
-        [&](const std::string& prefix, const dos::NameSieve& keep) {
-            return linux.list(base + prefix, keep);
-        },
-        [&](const std::string& prefix, const std::string& entry) {
-            return linux.holds(base + prefix, entry);
-        }};
+    const dos::FolderAccess access{[&](const std::string& prefix, const dos::NameSieve& keep) {
+                                       return linux.list(base + prefix, keep);
+                                   },
+                                   [&](const std::string& prefix, const std::string& entry) {
+                                       return linux.holds(base + prefix, entry);
+                                   }};
     const dos::MappedPath found = dos::MapDosPath(".\\" + name, access);
     switch (found.error) {
     case 0:

@@ -46,32 +46,22 @@ std::vector<Curve> Curves() {
                  "ELLISSE  x^2/16 + y^2/9 = 1",
                  5,
                  3.6,
-                 {{[](double t) {
-                       return Point{4 * std::cos(t), 3 * std::sin(t)};
-                   },
-                   0, 2 * pi}}});
+                 {{[](double t) { return Point{4 * std::cos(t), 3 * std::sin(t)}; }, 0, 2 * pi}}});
     c.push_back({"IPERBOLE",
                  'C',
                  "IPERBOLE  x^2/4 - y^2/2 = 1",
                  6,
                  4.5,
-                 {{[](double t) {
-                       return Point{2 * std::cosh(t), std::sqrt(2.0) * std::sinh(t)};
-                   },
+                 {{[](double t) { return Point{2 * std::cosh(t), std::sqrt(2.0) * std::sinh(t)}; },
                    -1.9, 1.9},
-                  {[](double t) {
-                       return Point{-2 * std::cosh(t), std::sqrt(2.0) * std::sinh(t)};
-                   },
+                  {[](double t) { return Point{-2 * std::cosh(t), std::sqrt(2.0) * std::sinh(t)}; },
                    -1.9, 1.9}}});
     c.push_back({"PARABOLA",
                  'C',
                  "PARABOLA  y = x^2/4 - 2",
                  6,
                  4.5,
-                 {{[](double t) {
-                       return Point{t, t * t / 4 - 2};
-                   },
-                   -5.8, 5.8}}});
+                 {{[](double t) { return Point{t, t * t / 4 - 2}; }, -5.8, 5.8}}});
     c.push_back({"FOLIUM",
                  'B',
                  "FOLIUM DI CARTESIO  x^3 + y^3 = 6xy",
@@ -107,10 +97,7 @@ std::vector<Curve> Curves() {
                  "CUBICA  y = x^3 - 3x",
                  3.2,
                  2.4,
-                 {{[](double t) {
-                       return Point{t, (t * t * t - 3 * t) / 1.5};
-                   },
-                   -2.35, 2.35}}});
+                 {{[](double t) { return Point{t, (t * t * t - 3 * t) / 1.5}; }, -2.35, 2.35}}});
     c.push_back({"LEMNISCA",
                  'Q',
                  "LEMNISCATA (x^2+y^2)^2 = 16(x^2-y^2)",

@@ -100,11 +100,10 @@ SheetLayout LayOutSheet(std::size_t count, int columns, int tile) {
     constexpr long long kMostRows = 0x7FFFFFFFLL;
     if (height > kMostRows) {
         const long long most = (kMostRows - kSheetGap) / (l.cellHeight + kSheetGap) * l.columns;
-        throw std::runtime_error("a sheet of " + std::to_string(count) + " drawings would be " +
-                                 std::to_string(height) +
-                                 " pixels tall, more than a PNG holds (2,147,483,647); at " +
-                                 std::to_string(l.columns) + " columns of tiles " +
-                                 std::to_string(tile) + " wide it holds " + std::to_string(most));
+        throw std::runtime_error(
+            "a sheet of " + std::to_string(count) + " drawings would be " + std::to_string(height) +
+            " pixels tall, more than a PNG holds (2,147,483,647); at " + std::to_string(l.columns) +
+            " columns of tiles " + std::to_string(tile) + " wide it holds " + std::to_string(most));
     }
     l.rows = static_cast<int>(rows);
     l.height = static_cast<int>(height);

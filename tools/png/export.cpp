@@ -1,8 +1,8 @@
 #include "tools/png/export.h"
 
 #include "platform/render/png.h"
-#include "tools/common/render_drawing.h"
 #include "tools/common/escaped.h"
+#include "tools/common/render_drawing.h"
 #include "tools/png/load.h"
 
 #include <algorithm>
@@ -58,14 +58,16 @@ JobResult ExportOne(const Options& o, const Entry& e) {
 
 bool MakeFolders(const Options& o, const Queue& q) {
     std::set<fs::path> folders{fs::path()};
-    for (const Entry& e : q.entries) folders.insert(fs::path(e.picture).parent_path());
+    for (const Entry& e : q.entries)
+        folders.insert(fs::path(e.picture).parent_path());
     for (const fs::path& folder : folders) {
         std::error_code ec;
         const fs::path path = o.output / folder;
         fs::create_directories(path, ec);
         if (!fs::is_directory(path)) {
-            std::cerr << "curveview-png: " << tools::Escaped(path.string()) << ": cannot make the folder"
-                      << (ec ? ": " + ec.message() : std::string()) << "\n";
+            std::cerr << "curveview-png: " << tools::Escaped(path.string())
+                      << ": cannot make the folder" << (ec ? ": " + ec.message() : std::string())
+                      << "\n";
             return false;
         }
     }

@@ -25,9 +25,9 @@ struct Record {
     std::string reason; // "" for a good drawing
 };
 
-const char* const kFields[] = {"path",         "dos_name",      "family", "driver", "adapter",
-                               "mode",         "width",         "height", "screen_width",
-                               "screen_height", "bytes",        "status", "reason"};
+const char* const kFields[] = {"path",  "dos_name", "family", "driver",       "adapter",
+                               "mode",  "width",    "height", "screen_width", "screen_height",
+                               "bytes", "status",   "reason"};
 
 // What can be known of the drawing, and why it cannot be shown (reason), if it cannot.
 Record Inspect(const Options& o, const Entry& e) {
@@ -43,7 +43,8 @@ Record Inspect(const Options& o, const Entry& e) {
     if (!e.failure.empty()) return r;
     r.driver = d.driver;
     r.mode = d.mode;
-    if (gfx::Detectable(d.driver)) r.adapter = graphics::AdapterName(static_cast<std::int16_t>(d.driver));
+    if (gfx::Detectable(d.driver))
+        r.adapter = graphics::AdapterName(static_cast<std::int16_t>(d.driver));
     if (!r.reason.empty()) return r;
     r.bytes = d.bytes.size();
     const gfx::ModeInfo* screen = gfx::ModeOf(d.driver, d.mode);
@@ -89,23 +90,38 @@ std::string AsWritten(const std::string& text) {
 }
 
 std::string CsvRecord(const Record& r, const std::string& reason) {
-    const std::string fields[] = {AsWritten(r.path), AsWritten(r.dosName), r.family,
-                                  Number(r.driver),  r.adapter,            Number(r.mode),
-                                  Number(r.width),   Number(r.height),     Number(r.screenWidth),
-                                  Number(r.screenHeight), Number(r.bytes), reason.empty() ? "ok" : "bad",
+    const std::string fields[] = {AsWritten(r.path),
+                                  AsWritten(r.dosName),
+                                  r.family,
+                                  Number(r.driver),
+                                  r.adapter,
+                                  Number(r.mode),
+                                  Number(r.width),
+                                  Number(r.height),
+                                  Number(r.screenWidth),
+                                  Number(r.screenHeight),
+                                  Number(r.bytes),
+                                  reason.empty() ? "ok" : "bad",
                                   AsWritten(reason)};
     std::string line;
-    for (const std::string& f : fields) line += (line.empty() ? "" : ",") + CsvField(f);
+    for (const std::string& f : fields)
+        line += (line.empty() ? "" : ",") + CsvField(f);
     return line + "\r\n";
 }
 
 std::string JsonRecord(const Record& r, const std::string& reason) {
     const auto number = [](const auto& n) { return n ? std::to_string(*n) : std::string("null"); };
-    const std::string values[] = {JsonString(AsWritten(r.path)), JsonString(AsWritten(r.dosName)),
-                                  r.family.empty() ? "null" : JsonString(r.family), number(r.driver),
-                                  r.adapter.empty() ? "null" : JsonString(r.adapter), number(r.mode),
-                                  number(r.width), number(r.height), number(r.screenWidth),
-                                  number(r.screenHeight), number(r.bytes),
+    const std::string values[] = {JsonString(AsWritten(r.path)),
+                                  JsonString(AsWritten(r.dosName)),
+                                  r.family.empty() ? "null" : JsonString(r.family),
+                                  number(r.driver),
+                                  r.adapter.empty() ? "null" : JsonString(r.adapter),
+                                  number(r.mode),
+                                  number(r.width),
+                                  number(r.height),
+                                  number(r.screenWidth),
+                                  number(r.screenHeight),
+                                  number(r.bytes),
                                   JsonString(reason.empty() ? "ok" : "bad"),
                                   reason.empty() ? "null" : JsonString(AsWritten(reason))};
     std::string line = "{";
@@ -119,7 +135,8 @@ std::string JsonRecord(const Record& r, const std::string& reason) {
 std::string InfoHeader(Format format) {
     if (format != Format::Csv) return "";
     std::string line;
-    for (const char* f : kFields) line += (line.empty() ? "" : ",") + std::string(f);
+    for (const char* f : kFields)
+        line += (line.empty() ? "" : ",") + std::string(f);
     return line + "\r\n";
 }
 
@@ -127,13 +144,14 @@ JobResult InfoOne(const Options& o, const Entry& e) {
     const Record r = Inspect(o, e);
     if (o.format == Format::Csv || o.format == Format::Jsonl) {
         const std::string reason = Unshown(r);
-        return {!reason.empty(), o.format == Format::Csv ? CsvRecord(r, reason) : JsonRecord(r, reason), ""};
+        return {!reason.empty(),
+                o.format == Format::Csv ? CsvRecord(r, reason) : JsonRecord(r, reason), ""};
     }
     if (!r.reason.empty()) return {true, "", ReportLine(e.file, r.reason)};
     return {false,
-            tools::Escaped(e.file) + ": " + std::to_string(*r.width) + " x " + std::to_string(*r.height) +
-                ", " + r.family + ", needs " + std::to_string(r.needed) + " bytes, has " +
-                std::to_string(*r.bytes) + "\n",
+            tools::Escaped(e.file) + ": " + std::to_string(*r.width) + " x " +
+                std::to_string(*r.height) + ", " + r.family + ", needs " +
+                std::to_string(r.needed) + " bytes, has " + std::to_string(*r.bytes) + "\n",
             ""};
 }
 

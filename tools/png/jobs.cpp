@@ -12,8 +12,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <iostream>
 #include <deque>
+#include <iostream>
 #include <map>
 #include <new>
 #include <vector>
@@ -128,7 +128,8 @@ std::vector<Worker> Start(int count, const Job& job) {
             break;
         }
         if (pid == 0) {
-            for (const Worker& w : workers) ::close(w.fd);
+            for (const Worker& w : workers)
+                ::close(w.fd);
             ::close(pair[0]);
             Serve(pair[1], job);
         }
@@ -146,7 +147,8 @@ bool Collect(Worker& w, Writer& writer) {
     r.failed = h.failed != 0;
     r.out.resize(h.outSize);
     r.err.resize(h.errSize);
-    if (!ReceiveAll(w.fd, r.out.data(), r.out.size()) || !ReceiveAll(w.fd, r.err.data(), r.err.size()))
+    if (!ReceiveAll(w.fd, r.out.data(), r.out.size()) ||
+        !ReceiveAll(w.fd, r.err.data(), r.err.size()))
         return false;
     if (w.pending.empty() || w.pending.front() != h.index) return false;
     w.pending.pop_front();
@@ -172,7 +174,8 @@ std::size_t RunJobs(std::size_t count, int workerCount, const Job& job) {
                     std::clamp<std::size_t>((count - next) / (4 * workers.size()), 1, kLongestRun);
                 const Chunk c{next, std::min(run, count - next)};
                 if (!SendAll(w.fd, &c, sizeof c)) break;
-                for (std::size_t i = 0; i < c.count; ++i) w.pending.push_back(next++);
+                for (std::size_t i = 0; i < c.count; ++i)
+                    w.pending.push_back(next++);
             }
         }
         std::vector<pollfd> polled;
@@ -199,8 +202,9 @@ std::size_t RunJobs(std::size_t count, int workerCount, const Job& job) {
             ::close(w.fd);
             w.fd = -1;
             for (const std::size_t index : w.pending)
-                writer.Take(index, {true, "", "curveview-png: a worker process ended before its "
-                                              "drawing was done\n"});
+                writer.Take(index, {true, "",
+                                    "curveview-png: a worker process ended before its "
+                                    "drawing was done\n"});
             w.pending.clear();
         }
     }

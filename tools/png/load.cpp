@@ -3,8 +3,8 @@
 #include "drawing/names.h"
 #include "platform/base/descriptors.h"
 #include "platform/gfx/adapters.h"
-#include "tools/common/name_list.h"
 #include "tools/common/escaped.h"
+#include "tools/common/name_list.h"
 
 #include <sys/stat.h>
 
@@ -28,7 +28,7 @@ std::vector<std::uint8_t> ReadDrawingFile(const std::string& path) {
         throw Failure{e.what()};
     }
     const pc::Fd closer(fd);
-    struct stat st {};
+    struct stat st{};
     if (::fstat(fd, &st) != 0)
         throw Failure{std::string("cannot read its size: ") + std::strerror(errno)};
     const auto size = static_cast<std::uintmax_t>(st.st_size);

@@ -17,32 +17,59 @@ constexpr int kLargestSize = 16384;
 constexpr int kMostJobs = 256;
 
 enum Id {
-    kOutput, kRecursive, kFilesFrom, kNul, kJobs, kSheet, kColumns, kTile, kSize, kDriver,
-    kMode, kRaw, kForce, kInfo, kFormat, kHelp, kVersion,
+    kOutput,
+    kRecursive,
+    kFilesFrom,
+    kNul,
+    kJobs,
+    kSheet,
+    kColumns,
+    kTile,
+    kSize,
+    kDriver,
+    kMode,
+    kRaw,
+    kForce,
+    kInfo,
+    kFormat,
+    kHelp,
+    kVersion,
 };
 
 const cli::Option kOptions[] = {
-    {"--output", 'o', "DIR", "write the pictures into DIR, made if need be (default: the\n"
-                             "current folder); a folder's tree is kept below it", kOutput},
+    {"--output", 'o', "DIR",
+     "write the pictures into DIR, made if need be (default: the\n"
+     "current folder); a folder's tree is kept below it",
+     kOutput},
     {"--recursive", 'r', "", "a FOLDER stands also for the drawings of its subfolders", kRecursive},
-    {"--files-from", 0, "FILE", "the names in FILE as well (\"-\": standard input), a line\n"
-                                "each", kFilesFrom},
-    {"--null", '0', "", "names in --files-from end with a NUL byte, as find's\n"
-                        "print0 action ends them", kNul},
+    {"--files-from", 0, "FILE",
+     "the names in FILE as well (\"-\": standard input), a line\n"
+     "each",
+     kFilesFrom},
+    {"--null", '0', "",
+     "names in --files-from end with a NUL byte, as find's\n"
+     "print0 action ends them",
+     kNul},
     {"--jobs", 'j', "N", "N drawings at a time (default: one a processor)", kJobs},
-    {"--sheet", 0, "OUT", "one picture OUT of all the drawings in a grid, in the order\n"
-                          "given, each with its name, adapter and mode; a name-list\n"
-                          "file (.FIL) stands for the drawings it names", kSheet},
+    {"--sheet", 0, "OUT",
+     "one picture OUT of all the drawings in a grid, in the order\n"
+     "given, each with its name, adapter and mode; a name-list\n"
+     "file (.FIL) stands for the drawings it names",
+     kSheet},
     {"--columns", 0, "N", "tiles in a row of the sheet (default 4)", kColumns},
     {"--tile", 0, "W", "a tile's width in pixels, 32 to 4096 (default 320)", kTile},
-    {"--size", 0, "N", "one picture OUT of the drawing IN at its display shape,\n"
-                       "its longer side N pixels (1 to 16384); an existing OUT is\n"
-                       "replaced (an empty one, as a file manager hands over, is\n"
-                       "filled in place)", kSize},
+    {"--size", 0, "N",
+     "one picture OUT of the drawing IN at its display shape,\n"
+     "its longer side N pixels (1 to 16384); an existing OUT is\n"
+     "replaced (an empty one, as a file manager hands over, is\n"
+     "filled in place)",
+     kSize},
     {"--driver", 0, "D", "the drawing's driver, for a name that does not say it", kDriver},
     {"--mode", 0, "M", "the drawing's mode, for a name that does not say it", kMode},
-    {"--raw", 0, "", "one PNG pixel per drawing pixel, as a palette PNG whose\n"
-                     "index is the colour number", kRaw},
+    {"--raw", 0, "",
+     "one PNG pixel per drawing pixel, as a palette PNG whose\n"
+     "index is the colour number",
+     kRaw},
     {"--force", 'f', "", "overwrite existing pictures", kForce},
     {"--info", 0, "", "print each file's size and layout; write nothing", kInfo},
     {"--format", 0, "F", "--info as text (the default), csv or jsonl: a record a file", kFormat},
@@ -86,32 +113,64 @@ int ParseNumber(const std::string& option, const std::string& text) {
 
 void Apply(const cli::Given& g, Options& o) {
     switch (g.id) {
-    case kOutput: o.output = g.value; break;
-    case kRecursive: o.recursive = true; break;
-    case kFilesFrom: o.filesFrom = g.value; break;
-    case kNul: o.nulSeparated = true; break;
+    case kOutput:
+        o.output = g.value;
+        break;
+    case kRecursive:
+        o.recursive = true;
+        break;
+    case kFilesFrom:
+        o.filesFrom = g.value;
+        break;
+    case kNul:
+        o.nulSeparated = true;
+        break;
     case kJobs:
         o.jobs = ParseNumber(g.typed, g.value);
         if (o.jobs < 1 || o.jobs > kMostJobs) UsageError("--jobs wants 1 to 256");
         break;
-    case kSheet: o.sheet = g.value; break;
-    case kColumns: o.columns = ParseNumber(g.typed, g.value); break;
-    case kTile: o.tile = ParseNumber(g.typed, g.value); break;
-    case kSize: o.size = ParseNumber(g.typed, g.value); break;
-    case kDriver: o.driver = ParseNumber(g.typed, g.value); break;
-    case kMode: o.mode = ParseNumber(g.typed, g.value); break;
-    case kRaw: o.raw = true; break;
-    case kForce: o.force = true; break;
-    case kInfo: o.info = true; break;
+    case kSheet:
+        o.sheet = g.value;
+        break;
+    case kColumns:
+        o.columns = ParseNumber(g.typed, g.value);
+        break;
+    case kTile:
+        o.tile = ParseNumber(g.typed, g.value);
+        break;
+    case kSize:
+        o.size = ParseNumber(g.typed, g.value);
+        break;
+    case kDriver:
+        o.driver = ParseNumber(g.typed, g.value);
+        break;
+    case kMode:
+        o.mode = ParseNumber(g.typed, g.value);
+        break;
+    case kRaw:
+        o.raw = true;
+        break;
+    case kForce:
+        o.force = true;
+        break;
+    case kInfo:
+        o.info = true;
+        break;
     case kFormat:
         o.formatGiven = true;
-        if (g.value == "text") o.format = Format::Text;
-        else if (g.value == "csv") o.format = Format::Csv;
-        else if (g.value == "jsonl") o.format = Format::Jsonl;
-        else UsageError("--format takes one of text, csv, jsonl");
+        if (g.value == "text")
+            o.format = Format::Text;
+        else if (g.value == "csv")
+            o.format = Format::Csv;
+        else if (g.value == "jsonl")
+            o.format = Format::Jsonl;
+        else
+            UsageError("--format takes one of text, csv, jsonl");
         break;
-    case kHelp: Print(kUsageHead + cli::OptionsHelp(kOptions) + kUsageTail);
-    case kVersion: Print(cli::VersionText("curveview-png", CURVEVIEW_VERSION));
+    case kHelp:
+        Print(kUsageHead + cli::OptionsHelp(kOptions) + kUsageTail);
+    case kVersion:
+        Print(cli::VersionText("curveview-png", CURVEVIEW_VERSION));
     }
 }
 
@@ -121,7 +180,8 @@ void CheckSheet(const Options& o) {
     if (o.size) UsageError("--sheet and --size do not go together");
     if (o.columns && *o.columns < 1) UsageError("--columns wants at least 1");
     if (o.tile && (*o.tile < 32 || *o.tile > 4096)) UsageError("--tile wants 32 to 4096");
-    if (static_cast<long long>(o.columns.value_or(kDefaultColumns)) * o.tile.value_or(kDefaultTile) >
+    if (static_cast<long long>(o.columns.value_or(kDefaultColumns)) *
+            o.tile.value_or(kDefaultTile) >
         kWidestSheet)
         UsageError("a sheet of more than 32,768 pixels across");
 }
@@ -168,7 +228,8 @@ Options ParseOptions(int argc, char** argv) {
     for (const cli::Given& g : parsed.options)
         if (g.id == kHelp || g.id == kVersion) Apply(g, o);
     if (!mistake.empty()) UsageError(mistake);
-    for (const cli::Given& g : parsed.options) Apply(g, o);
+    for (const cli::Given& g : parsed.options)
+        Apply(g, o);
     o.files = std::move(parsed.operands);
     Check(o);
     if (o.jobs == 0) o.jobs = Processors();

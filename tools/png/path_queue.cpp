@@ -40,7 +40,8 @@ std::string Joined(const std::string& folder, const std::string& name) {
 
 std::string Basename(const std::string& path) {
     std::string p = path;
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
     const std::size_t slash = p.rfind('/');
     return slash == std::string::npos ? p : p.substr(slash + 1);
 }
@@ -56,7 +57,7 @@ class Builder {
     Builder(const Options& o, Queue& q) : o_(o), q_(q) {}
 
     void Operand(const std::string& path) {
-        struct stat st {};
+        struct stat st{};
         if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
             std::vector<FolderId> above;
             Folder(path, "", above);
@@ -111,7 +112,7 @@ class Builder {
     // The drawings of one folder, by their Linux names' bytes, then its subfolders'.
     void Folder(const std::string& path, const std::string& rel, std::vector<FolderId>& above) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        struct stat st {};
+        struct stat st{};
         if (fd < 0 || ::fstat(fd, &st) != 0) {
             q_.problems.push_back(path + ": cannot read the folder: " + std::strerror(errno));
             if (fd >= 0) ::close(fd);
@@ -141,7 +142,7 @@ class Builder {
         const std::vector<std::string> dosNames = dos::DosNamesOf(names);
         std::vector<std::string> subfolders;
         for (std::size_t i = 0; i < names.size(); ++i) {
-            struct stat kind {};
+            struct stat kind{};
             const bool known = ::fstatat(::dirfd(dir.get()), names[i].c_str(), &kind, 0) == 0;
             if (known && S_ISDIR(kind.st_mode)) {
                 if (o_.recursive) subfolders.push_back(names[i]);
@@ -149,7 +150,8 @@ class Builder {
             }
             if (dosNames[i].empty() || !NamesADrawing(dosNames[i])) continue;
             if (!known && errno == ELOOP) {
-                q_.problems.push_back(Joined(path, names[i]) + ": a link that leads round in a loop");
+                q_.problems.push_back(Joined(path, names[i]) +
+                                      ": a link that leads round in a loop");
                 continue;
             }
             Entry e;
@@ -161,7 +163,8 @@ class Builder {
         }
         dir.reset();
         above.push_back(id);
-        for (const std::string& sub : subfolders) Folder(Joined(path, sub), Joined(rel, sub), above);
+        for (const std::string& sub : subfolders)
+            Folder(Joined(path, sub), Joined(rel, sub), above);
         above.pop_back();
     }
 
@@ -199,8 +202,7 @@ std::string Cp437Label(std::string_view utf8) {
 
 std::vector<std::string> NamesFrom(const std::string& file, bool nulSeparated) {
     // A pipe is what it is most often ("-", or <(find ...)): it is read as given.
-    const pc::Fd fd(file == "-" ? ::dup(STDIN_FILENO)
-                                : ::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    const pc::Fd fd(file == "-" ? ::dup(STDIN_FILENO) : ::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.IsOpen()) throw std::runtime_error(file + ": " + std::strerror(errno));
     std::string text;
     char buffer[65536];
@@ -224,7 +226,8 @@ std::vector<std::string> NamesFrom(const std::string& file, bool nulSeparated) {
 Queue BuildQueue(const Options& o, const std::vector<std::string>& operands) {
     Queue q;
     Builder b(o, q);
-    for (const std::string& path : operands) b.Operand(path);
+    for (const std::string& path : operands)
+        b.Operand(path);
     return q;
 }
 

@@ -9,14 +9,16 @@ namespace png_tool {
 
 namespace {
 
-constexpr auto kQuiet = std::chrono::seconds(1);            // a short run shows nothing
-constexpr auto kRedraw = std::chrono::milliseconds(100);    // at most ten times a second
+constexpr auto kQuiet = std::chrono::seconds(1);         // a short run shows nothing
+constexpr auto kRedraw = std::chrono::milliseconds(100); // at most ten times a second
 
 std::string Duration(double seconds) {
     const long s = static_cast<long>(seconds + 0.5);
     char text[32];
-    if (s >= 3600) std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
-    else std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+    if (s >= 3600)
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    else
+        std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
     return text;
 }
 

@@ -2,9 +2,9 @@
 
 #include "graphics/compat.h"
 #include "platform/gfx/adapters.h"
+#include "tools/common/escaped.h"
 #include "tools/common/render_drawing.h"
 #include "tools/common/sheet.h"
-#include "tools/common/escaped.h"
 #include "tools/png/export.h"
 #include "tools/png/load.h"
 #include "tools/png/progress.h"
@@ -65,7 +65,8 @@ int Sheet(const Options& o, const Queue& q) {
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
-        std::cerr << "curveview-png: " << tools::Escaped(target) << ": " << tools::Escaped(e.what()) << "\n";
+        std::cerr << "curveview-png: " << tools::Escaped(target) << ": " << tools::Escaped(e.what())
+                  << "\n";
         return 1;
     }
     return failed ? 1 : 0;

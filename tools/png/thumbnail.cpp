@@ -30,12 +30,12 @@ namespace {
 int OpenEmptyFile(const std::string& path) {
     const pc::Fd at(::open(path.c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW));
     if (!at.IsOpen()) return -1;
-    struct stat st {};
+    struct stat st{};
     int fd = -1;
     if (::fstat(at.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
         const std::string self = "/proc/self/fd/" + std::to_string(at.Get());
         fd = ::open(self.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        struct stat opened {};
+        struct stat opened{};
         if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev ||
                         opened.st_ino != st.st_ino || !S_ISREG(opened.st_mode))) {
             ::close(fd);

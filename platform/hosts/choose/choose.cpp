@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -48,8 +48,8 @@ class Probe {
         std::memcpy(address.sun_path, path.data(), path.size());
         fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd_ < 0) return;
-        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) +
-                                                   path.size() + (path[0] == '\0' ? 0 : 1));
+        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() +
+                                                   (path[0] == '\0' ? 0 : 1));
         if (connect(fd_, reinterpret_cast<const sockaddr*>(&address), length) != 0) Close();
     }
     ~Probe() { Close(); }
@@ -125,7 +125,8 @@ ChosenHost ChooseHost(HostWanted wanted, const std::string& folder, std::string&
         // A local display that leads nowhere gives the terminal without a word; a
         // forwarded one (ssh -X) was asked for on purpose: the user is told why not.
         if (LocalSockets(env).remote)
-            std::fprintf(stderr, "curveview: %s; the terminal is used instead\n", windowWhy.c_str());
+            std::fprintf(stderr, "curveview: %s; the terminal is used instead\n",
+                         windowWhy.c_str());
     }
     try {
         return {std::make_unique<TerminalHost>(), "terminal"};

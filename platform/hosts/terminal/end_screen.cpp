@@ -5,8 +5,8 @@
 #include "platform/machine/cp437.h"
 
 #include <curses.h>
-#include <term.h>
 #include <optional>
+#include <term.h>
 
 namespace hosts {
 

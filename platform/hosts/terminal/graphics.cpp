@@ -70,8 +70,8 @@ void GraphicsScreen::Draw(const pc::Screen& s, ImageProtocol protocol,
     // The same place and size each time, and opaque: a new picture covers the old one.
     std::string out;
     if (imageShown_ && protocol_ == ImageProtocol::Kitty) out += DeleteKitty(kKittyImageId);
-    out += EncodePicture(protocol_, render::ScaleFrame(s, where.width, where.height),
-                         kKittyImageId);
+    out +=
+        EncodePicture(protocol_, render::ScaleFrame(s, where.width, where.height), kKittyImageId);
     pending_ = std::move(out);
 }
 
@@ -80,17 +80,22 @@ void GraphicsScreen::WriteAfterRefresh() {
     // Saved and restored cursor: the picture never moves ncurses' idea of it. The
     // scroll region is the whole screen: a terminal that scrolls a picture at its
     // region's bottom (foot) cut its top off in a smaller one.
-    std::string at = "\x1b" "7";
+    std::string at = "\x1b"
+                     "7";
     if (throughTmux_) {
         // Through tmux, from the pane's place on the terminal outside; tmux resets its
         // own idea of that terminal's region and cursor after what it hands on.
         at += "\x1b[r\x1b[" + std::to_string(place_.row + 1) + ";" +
-              std::to_string(place_.col + 1) + "H" + pending_ + "\x1b" "8";
+              std::to_string(place_.col + 1) + "H" + pending_ +
+              "\x1b"
+              "8";
         WriteOut(WrapForTmux(at));
     } else {
         const std::string csr = Cap("csr");
         if (!csr.empty()) at += tiparm(csr.c_str(), 0, LINES - 1);
-        WriteOut(at + "\x1b[1;1H" + pending_ + "\x1b" "8");
+        WriteOut(at + "\x1b[1;1H" + pending_ +
+                 "\x1b"
+                 "8");
     }
     pending_.clear();
     imageShown_ = true;

@@ -1,7 +1,7 @@
 #include "platform/hosts/terminal/modes.h"
 
-#include "platform/hosts/terminal/output.h"
 #include "platform/base/escaped.h"
+#include "platform/hosts/terminal/output.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -102,10 +102,10 @@ void TerminalModes::Take(SignalWatch& signals, const std::string& type) {
     def_prog_mode();
     if (has_colors() && start_color() == OK) {
         assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-        colours_ = COLORS >= 256 && COLOR_PAIRS >= 257 ? TextColours::Exact
+        colours_ = COLORS >= 256 && COLOR_PAIRS >= 257  ? TextColours::Exact
                    : COLORS >= 16 && COLOR_PAIRS >= 256 ? TextColours::Sixteen
-                   : COLORS >= 8 && COLOR_PAIRS >= 64 ? TextColours::Eight
-                                                      : TextColours::None;
+                   : COLORS >= 8 && COLOR_PAIRS >= 64   ? TextColours::Eight
+                                                        : TextColours::None;
     }
     keypadOn_ = Cap("smkx");
     keypadOff_ = Cap("rmkx");

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <thread>
@@ -96,7 +96,8 @@ std::optional<TmuxPane> ParseTmuxPane(std::string_view answer) {
     p.statusTop = w[9] == "top";
     // The terminals showing the session, a line each: their features, "a,b,c" (empty
     // when tmux knows none of them).
-    std::string_view rest = end == std::string_view::npos ? std::string_view{} : answer.substr(end + 1);
+    std::string_view rest =
+        end == std::string_view::npos ? std::string_view{} : answer.substr(end + 1);
     while (!rest.empty()) {
         const std::size_t next = rest.find('\n');
         std::string_view features = rest.substr(0, next);

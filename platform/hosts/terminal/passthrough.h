@@ -47,12 +47,12 @@ PanePlace PlaceOfPane(const TmuxPane& pane);
 
 // Why the drawings were symbol art, for the note at the end.
 enum class NoPictures {
-    Terminal,         // the terminal has no picture protocol
-    TmuxClosed,       // tmux lets no sequence through (allow-passthrough off)
-    TmuxOuterHasNone, // through tmux, the outer terminal said it has no sixel
-    TmuxPlaceUnknown, // the session is on several terminals, or larger than this one
-    Screen,           // GNU screen: no place for a picture can be known
-    TmuxNoClient,     // tmux draws sixel itself, but no terminal shows the session
+    Terminal,          // the terminal has no picture protocol
+    TmuxClosed,        // tmux lets no sequence through (allow-passthrough off)
+    TmuxOuterHasNone,  // through tmux, the outer terminal said it has no sixel
+    TmuxPlaceUnknown,  // the session is on several terminals, or larger than this one
+    Screen,            // GNU screen: no place for a picture can be known
+    TmuxNoClient,      // tmux draws sixel itself, but no terminal shows the session
     TmuxClientNoSixel, // tmux draws sixel itself, but a terminal showing it has none
     AnswerLate,        // the terminal's answer came after the first drawings
 };

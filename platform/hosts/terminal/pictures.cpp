@@ -177,7 +177,8 @@ std::string EncodeIterm2(const render::IndexedPicture& p) {
            "px;preserveAspectRatio=0:" + Base64(png) + "\a";
 }
 
-std::string EncodePicture(ImageProtocol protocol, const render::IndexedPicture& p, std::uint32_t kittyId) {
+std::string EncodePicture(ImageProtocol protocol, const render::IndexedPicture& p,
+                          std::uint32_t kittyId) {
     switch (protocol) {
     case ImageProtocol::Kitty:
         return EncodeKitty(p, kittyId);

@@ -20,8 +20,7 @@ struct Placement {
     int rows = 0;
 };
 // Images keep off the last row, so that a terminal never scrolls after one.
-Placement PlacePicture(ImageProtocol p, int termCols, int termRows, int cellWidth,
-                       int cellHeight);
+Placement PlacePicture(ImageProtocol p, int termCols, int termRows, int cellWidth, int cellHeight);
 // A terminal that does not say its sixel limit is taken to have xterm's: xterm (379)
 // does not answer the query and silently drops a sixel picture larger than this.
 constexpr int kSixelLimitUnanswered = 1000;

@@ -94,8 +94,7 @@ const char* ProtocolName(ImageProtocol p) {
 }
 
 bool TerminalAnswers::Sixel() const {
-    return std::find(deviceAttributes.begin(), deviceAttributes.end(), 4) !=
-           deviceAttributes.end();
+    return std::find(deviceAttributes.begin(), deviceAttributes.end(), 4) != deviceAttributes.end();
 }
 
 Environment CurrentEnvironment() {
@@ -179,7 +178,8 @@ std::string TerminalQuery::Take(std::string_view reply) {
 ImageProtocol ChooseProtocol(const Environment& env, const TerminalAnswers& answers) {
     // tmux 3.3 and screen pass no images through; a multiplexer built with sixel
     // support says so itself and draws them in its own panes.
-    if (InsideMultiplexer(env)) return answers.Sixel() ? ImageProtocol::Sixel : ImageProtocol::Symbols;
+    if (InsideMultiplexer(env))
+        return answers.Sixel() ? ImageProtocol::Sixel : ImageProtocol::Symbols;
     ChafaFinds chafa = DetectWithChafa(env);
     if (answers.kittyGraphics || chafa.kitty) return ImageProtocol::Kitty;
     if (answers.Sixel() || chafa.sixel) return ImageProtocol::Sixel;

@@ -58,7 +58,7 @@ void Catch(int sig, bool fault) {
     const auto i = static_cast<std::size_t>(sig);
     if (sigaction(sig, nullptr, &g_oldActions[i]) != 0) return;
     if (Ignored(g_oldActions[i])) return;
-    struct sigaction sa {};
+    struct sigaction sa{};
     sigemptyset(&sa.sa_mask);
     if (fault) {
         sa.sa_sigaction = OnFault;
@@ -135,8 +135,7 @@ bool SignalWatch::IsStop(int sig) {
 }
 
 void RaiseWithDefaultAction(int sig) {
-    struct sigaction dfl {
-    }, ours{};
+    struct sigaction dfl{}, ours{};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     sigaction(sig, &dfl, &ours);
@@ -145,7 +144,7 @@ void RaiseWithDefaultAction(int sig) {
 }
 
 void WaitForForeground() {
-    struct sigaction now {};
+    struct sigaction now{};
     if (sigaction(SIGTTOU, nullptr, &now) != 0 || Ignored(now)) return;
     const pid_t group = getpgrp();
     for (int i = 0; i < 1000; ++i) {

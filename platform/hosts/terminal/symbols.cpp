@@ -10,10 +10,10 @@ namespace hosts {
 
 int NearestPcColour(pc::Rgb c) {
     static constexpr pc::Rgb kPc[16] = {
-        {0, 0, 0},      {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-        {170, 0, 0},    {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-        {85, 85, 85},   {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-        {255, 85, 85},  {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+        {0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+        {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+        {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+        {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
     };
     int best = 0;
     long bestDistance = -1;
@@ -96,8 +96,8 @@ ChafaSymbolMap* SymbolMap(const Chafa* chafa, bool consoleFonts) {
 
 // The canvas's cells onto the screen; `pairOf` gives the pair of two of the 240 colours.
 template <typename PairOf>
-void PutCells(const Chafa& chafa, ChafaCanvas* canvas, ChafaCanvasMode mode,
-              const Placement& where, TextScreen& text, PairOf pairOf) {
+void PutCells(const Chafa& chafa, ChafaCanvas* canvas, ChafaCanvasMode mode, const Placement& where,
+              TextScreen& text, PairOf pairOf) {
     for (int y = 0; y < where.rows; ++y) {
         for (int x = 0; x < where.cols; ++x) {
             const gunichar c = chafa.canvas_get_char_at(canvas, x, y);
@@ -161,7 +161,7 @@ bool SymbolArt::Draw(const pc::Screen& s, const Placement& where, TextScreen& te
         return false;
     }
     chafa->canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), small.width,
-                                 small.height, small.width * 4);
+                                  small.height, small.width * 4);
     PutCells(*chafa, canvas, mode, where, text, [this](int fg, int bg) { return Pair(fg, bg); });
     chafa->canvas_unref(canvas);
     drawn_ = true;

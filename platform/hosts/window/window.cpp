@@ -2,9 +2,9 @@
 
 #include "platform/hosts/shared/display_environment.h"
 #include "platform/hosts/shared/utf8_locale.h"
-#include "platform/hosts/window/sdl_keys.h"
 #include "platform/hosts/window/layout.h"
 #include "platform/hosts/window/module.h"
+#include "platform/hosts/window/sdl_keys.h"
 #include "platform/machine/program_end.h"
 #include "platform/render/render.h"
 
@@ -49,7 +49,7 @@ void NoteEndSignal(int sig) {
 void WatchEndSignals() {
     g_endSignal = 0;
     for (int i = 0; i < 2; ++i) {
-        struct sigaction sa {};
+        struct sigaction sa{};
         sa.sa_handler = NoteEndSignal;
         sigemptyset(&sa.sa_mask);
         sigaction(kEndSignals[i], &sa, &g_sdlActions[i]);
@@ -75,8 +75,8 @@ WindowHost::WindowHost(const std::string& folder) {
         // Xlib converts the title by the C library's locale, and gives the window no
         // UTF-8 title at all under the "C" one.
         const Utf8Locale utf8;
-        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   w, h, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                                   h, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     }
     if (!window_) {
         const std::string why = std::string("cannot open a window: ") + SDL_GetError();

@@ -89,8 +89,8 @@ class WindowHost : public pc::Host {
     bool exposed_ = false;  // the window's pixels are right but must reach the screen again
     bool fullscreen_ = false;
     bool forwardedX_ = false; // X11 through ssh's forwarding or the network: no shared memory
-    bool closed_ = false;   // the window was closed: the Ctrl-Break was not typed
-    bool logTimes_ = false; // CURVEVIEW_WINDOW_TIMES=1: key and present times on stderr
+    bool closed_ = false;     // the window was closed: the Ctrl-Break was not typed
+    bool logTimes_ = false;   // CURVEVIEW_WINDOW_TIMES=1: key and present times on stderr
 };
 
 } // namespace hosts

@@ -33,7 +33,8 @@ struct Pipe {
 
 std::string Pattern(std::size_t size) {
     std::string s(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>(i * 7 + i / 251);
+    for (std::size_t i = 0; i < size; ++i)
+        s[i] = static_cast<char>(i * 7 + i / 251);
     return s;
 }
 
@@ -77,7 +78,7 @@ TEST(Fd, ClosesWhatItOwnsOnceAndNothingItGaveAway) {
 
 TEST(WriteAll, ShortWritesAndSignalsLoseNoByte) {
     // A handler without SA_RESTART: a write blocked on the full pipe returns early.
-    struct sigaction act {}, old {};
+    struct sigaction act{}, old{};
     act.sa_handler = [](int) {};
     sigemptyset(&act.sa_mask);
     ASSERT_EQ(sigaction(SIGUSR1, &act, &old), 0);
@@ -133,7 +134,7 @@ TEST(WriteAll, NonBlockingFullDescriptorFailsOrIsWaitedOn) {
 TEST(WriteAll, SaysTheFailure) {
     Pipe p;
     p.read.Reset();
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore{}, old{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &old);
     EXPECT_EQ(pc::WriteAll(p.write.Get(), std::string_view("x")), EPIPE);
@@ -153,7 +154,7 @@ TEST(ReadAll, GathersShortReadsUpToTheEnd) {
     std::string got(sent.size() + 10, '\0');
     const pc::ReadResult r = pc::ReadAll(p.read.Get(), got.data(), got.size());
     // A read that stopped early must not leave the writer blocked: closed, it fails.
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore{}, old{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &old);
     p.read.Reset();

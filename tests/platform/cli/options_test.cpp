@@ -23,7 +23,7 @@ struct Case {
     const char* name;
     std::vector<const char*> args;
     std::string error;
-    std::string options = "";               // "id=value;" each, in order
+    std::string options = ""; // "id=value;" each, in order
     std::vector<std::string> operands = {};
 };
 
@@ -48,8 +48,10 @@ const Case kCases[] = {
     // A letter is judged by itself, never by the argument before it.
     {"an unknown letter with a drawing's name joined", {"-x.C92"}, "unknown option '-x'"},
     {"an unknown letter before a known one", {"-xf"}, "unknown option '-x'"},
-    {"an unknown letter after an option with a value", {"--size", "64", "-x.C92", "OUT"},
-     "unknown option '-x'", "4=64;"},
+    {"an unknown letter after an option with a value",
+     {"--size", "64", "-x.C92", "OUT"},
+     "unknown option '-x'",
+     "4=64;"},
     {"an unknown letter after a known one", {"-fx"}, "unknown option '-x'", "1=;"},
     {"a control code is shown escaped", {"--\x1b[2J"}, "unknown option '--\\033[2J'"},
 };
@@ -90,9 +92,10 @@ TEST(CommandLineParser, HelpShowsEveryOptionWithItsLetterAndValueAligned) {
 TEST(CommandLineParser, VersionIsInGnusForm) {
     const std::string text = cli::VersionText("prog", "1.2.3");
     EXPECT_EQ(text.substr(0, text.find('\n')), "prog 1.2.3");
-    for (const char* line : {"\nCopyright (C) ", "\nLicense MIT: <https://opensource.org/licenses/MIT>.\n",
-                             "\nThis is free software: you are free to change and redistribute it.\n",
-                             "\nThere is NO WARRANTY, to the extent permitted by law.\n"})
+    for (const char* line :
+         {"\nCopyright (C) ", "\nLicense MIT: <https://opensource.org/licenses/MIT>.\n",
+          "\nThis is free software: you are free to change and redistribute it.\n",
+          "\nThere is NO WARRANTY, to the extent permitted by law.\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 

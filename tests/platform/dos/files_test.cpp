@@ -13,11 +13,11 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
-#include <thread>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -115,10 +115,14 @@ class DosFiles : public ::testing::Test {
 TEST_F(DosFiles, SearchFindsOrdinaryFilesByTheirDosNames) {
     // Each file and the DOS name it is found by.
     const std::map<std::string, std::string> files = {
-        {"ell.c92", "ELL.C92"},        {"IPE.C92", "IPE.C92"},
-        {"Par.c90", "PAR.C90"},        {"a b.c92", "AB~1.C92"},
-        {"a\x01z.c92", "A_Z~1.C92"},   {"\xC3\xA0.c92", "_~1.C92"},
-        {"longername.c92", "LONGER~1.C92"}, {"X.C923", "X~1.C92"},
+        {"ell.c92", "ELL.C92"},
+        {"IPE.C92", "IPE.C92"},
+        {"Par.c90", "PAR.C90"},
+        {"a b.c92", "AB~1.C92"},
+        {"a\x01z.c92", "A_Z~1.C92"},
+        {"\xC3\xA0.c92", "_~1.C92"},
+        {"longername.c92", "LONGER~1.C92"},
+        {"X.C923", "X~1.C92"},
     };
     for (const auto& [name, dosName] : files)
         Write(name, "x");
@@ -536,7 +540,8 @@ TEST(DosReads, ReadsThatReturnGiveTheirBytesAndErrors) {
         sent[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
     std::thread writer([&] {
         for (std::size_t at = 0; at < sent.size();) {
-            const ssize_t n = write(fds[1], sent.data() + at, std::min<std::size_t>(997, sent.size() - at));
+            const ssize_t n =
+                write(fds[1], sent.data() + at, std::min<std::size_t>(997, sent.size() - at));
             if (n <= 0) break;
             at += static_cast<std::size_t>(n);
         }

@@ -1,8 +1,8 @@
 #include "platform/dos/paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <gtest/gtest.h>
-#include <algorithm>
 #include <map>
 
 namespace {
@@ -124,14 +124,12 @@ TEST(DosAlias, NamesDosCouldNotHoldGetShortAliases) {
          {"ellisse grande.c92", "ELLISS~1.C92", "ELLISS~2.C92"},
          {"ELLISS~3.C92", "ELLISS~1.C92", "ELLISS~2.C92"}},
         {"past ~9 the stem gives up one more character",
-         {"abcdefgh1", "abcdefgh2", "abcdefgh3", "abcdefgh4", "abcdefgh5", "abcdefgh6",
-          "abcdefgh7", "abcdefgh8", "abcdefgh9", "abcdefgh10", "abcdefgh11"},
+         {"abcdefgh1", "abcdefgh2", "abcdefgh3", "abcdefgh4", "abcdefgh5", "abcdefgh6", "abcdefgh7",
+          "abcdefgh8", "abcdefgh9", "abcdefgh10", "abcdefgh11"},
          // In byte order abcdefgh10 and abcdefgh11 come right after abcdefgh1.
          {"ABCDEF~1", "ABCDEF~4", "ABCDEF~5", "ABCDEF~6", "ABCDEF~7", "ABCDEF~8", "ABCDEF~9",
           "ABCDE~10", "ABCDE~11", "ABCDEF~2", "ABCDEF~3"}},
-        {"dot-files, . and .. are not seen",
-         {".", "..", ".hidden", ".A.C92"},
-         {"", "", "", ""}},
+        {"dot-files, . and .. are not seen", {".", "..", ".hidden", ".A.C92"}, {"", "", "", ""}},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(dos::DosNamesOf(r.names), r.dos) << r.what;
@@ -178,9 +176,16 @@ TEST(DosAlias, ASearchKeepsOnlyTheNamesThatCanDecideItsMatches) {
         EXPECT_EQ(dos::NameSieve(r.patterns).Keeps(r.name), r.kept)
             << r.name << " for " << r.patterns.size() << " patterns";
     // What a sieve keeps decides the DOS names of what it keeps as the whole folder does.
-    const std::vector<std::string> folder = {
-        "ellisse grande.c92", "ELLISS~1.C92", "ellisse.c92", "ELLISSE.C92", "x.c921",
-        "X~1.C92",            "readme",       "Readme",      "a.b92",       "ellisse grande.b92"};
+    const std::vector<std::string> folder = {"ellisse grande.c92",
+                                             "ELLISS~1.C92",
+                                             "ellisse.c92",
+                                             "ELLISSE.C92",
+                                             "x.c921",
+                                             "X~1.C92",
+                                             "readme",
+                                             "Readme",
+                                             "a.b92",
+                                             "ellisse grande.b92"};
     const auto all = dos::DosNamesOf(folder);
     const dos::NameSieve sieve({"*.C9?"});
     std::vector<std::string> kept, keptDos;
@@ -198,9 +203,9 @@ TEST(DosAlias, ASearchKeepsOnlyTheNamesThatCanDecideItsMatches) {
 // any order and again: it keeps each kind's answer, and must never mix two kinds up.
 TEST(DosAlias, ASieveAnswersEveryNameOfAFolderAsForItAlone) {
     std::vector<std::string> names;
-    const char* const tails[] = {"c92", "C92", "c9", "C9 2", " c92", "c92 ", "c9\xc3\xa9",
-                                 "C921", "c9_", "C.92", "c1", "C1", "", "c", "c9x1234",
-                                 "c9x12345", "c9x123456789"};
+    const char* const tails[] = {"c92",        "C92",  "c9",      "C9 2",     " c92",        "c92 ",
+                                 "c9\xc3\xa9", "C921", "c9_",     "C.92",     "c1",          "C1",
+                                 "",           "c",    "c9x1234", "c9x12345", "c9x123456789"};
     for (const char* t : tails)
         names.push_back(std::string("a.") + t);
     for (int i = 0; i < 150; ++i) // many kinds beyond those: C00 to C99, Cx0..., B..
@@ -254,7 +259,8 @@ FakeTree SampleTree() {
     FakeTree t;
     t.folders[""] = {"dis", "local.fil", "Mixed"};
     t.folders["/"] = {"dis", "Dis2", "tmp", "my dis", "drawings2024", ".dis"};
-    t.folders["/dis/"] = {"ELL.C92", "sub", "Abc", "ABC", "abc", "zz.C92", "ZZ.c92", "ellisse grande.c92"};
+    t.folders["/dis/"] = {"ELL.C92", "sub",    "Abc",    "ABC",
+                          "abc",     "zz.C92", "ZZ.c92", "ellisse grande.c92"};
     t.folders["/dis/sub/"] = {"iperb.b21"};
     t.folders["/Dis2/"] = {"a.fil"};
     t.folders["dis/"] = {"rel.c92"};

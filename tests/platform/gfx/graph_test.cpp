@@ -329,8 +329,7 @@ TEST_F(GfxTest, ClosedSetGraphModeReportsOnlyForAModeItWouldAccept) {
     std::int16_t lo = 0, hi = 0;
     gfx::GetModeRange(d, lo, hi);
     EXPECT_FALSE(EndOf([] { gfx::SetGraphMode(0); }).has_value());
-    ExpectReport(
-        screen(), [hi] { gfx::SetGraphMode(hi); }, kClosedReport, "SetGraphMode(-1)");
+    ExpectReport(screen(), [hi] { gfx::SetGraphMode(hi); }, kClosedReport, "SetGraphMode(-1)");
 
     // A driver without a driver (6) is remembered: its modes report.
     gfx::ResetGraph();
@@ -339,8 +338,7 @@ TEST_F(GfxTest, ClosedSetGraphModeReportsOnlyForAModeItWouldAccept) {
     gfx::InitGraph(d, m, "");
     ASSERT_LT(d, 0);
     EXPECT_FALSE(EndOf([] { gfx::SetGraphMode(2); }).has_value());
-    ExpectReport(
-        screen(), [] { gfx::SetGraphMode(1); }, kClosedReport, "SetGraphMode(1)");
+    ExpectReport(screen(), [] { gfx::SetGraphMode(1); }, kClosedReport, "SetGraphMode(1)");
 }
 
 } // namespace

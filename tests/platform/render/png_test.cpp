@@ -286,7 +286,7 @@ TEST_F(PngFiles, WriteThenReadAndReplace) {
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir))
         ++files;
     EXPECT_EQ(files, 1);
-    struct stat st {};
+    struct stat st{};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_NE(st.st_mode & S_IRUSR, 0u);
     EXPECT_NE(st.st_mode & S_IRGRP, 0u) << "not left private like a temporary file";

@@ -302,7 +302,9 @@ TEST(Scale, InconsistentPictureIsRefused) {
 }
 
 TEST(ToDisplayShape, KeepsTheWidthAndMakesFourByThree) {
-    const struct { int w, h; } cases[] = {{640, 350}, {320, 200}, {720, 348}, {640, 480}, {10, 3}};
+    const struct {
+        int w, h;
+    } cases[] = {{640, 350}, {320, 200}, {720, 348}, {640, 480}, {10, 3}};
     for (const auto& c : cases) {
         const render::Picture d =
             render::ToDisplayShape(Numbered(c.w, c.h), pc::TubePixelAspect(c.w, c.h));

@@ -1,8 +1,8 @@
 // A graphics frame scaled in its own colour numbers: not shrunk, exactly the renderer's
 // picture; shrunk, one-pixel lines kept whole.
-#include "platform/render/scale.h"
 #include "platform/render/picture_fixture.h"
 #include "platform/render/render.h"
+#include "platform/render/scale.h"
 
 #include <gtest/gtest.h>
 

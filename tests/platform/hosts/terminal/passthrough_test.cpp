@@ -28,7 +28,8 @@ TEST(TmuxPassthrough, TheAnswerAboutThePaneIsRead) {
         {"later tmux: all", "all 1 0 0 100 39 100 40 on bottom", true, true, 1, false},
         {"no status line", "1 1 0 0 100 40 100 40 off bottom", true, true, 0, false},
         {"two status lines on top", "1 1 0 0 100 38 100 40 2 top", true, true, 2, true},
-        {"an option tmux 3.2 does not know: empty", " 1 0 0 100 39 100 40 on bottom", false, false, 0, false},
+        {"an option tmux 3.2 does not know: empty", " 1 0 0 100 39 100 40 on bottom", false, false,
+         0, false},
         {"a negative number", "1 1 -3 0 100 39 100 40 on bottom", false, false, 0, false},
         {"a word for a number", "1 one 0 0 100 39 100 40 on bottom", false, false, 0, false},
         {"six status lines", "1 1 0 0 100 34 100 40 6 bottom", false, false, 0, false},
@@ -96,7 +97,8 @@ TEST(TmuxPassthrough, TheTerminalsShowingTheSessionAreCountedWithTheirSixel) {
     const std::string pane = "1 1 0 0 100 39 100 40 on bottom\n";
     const Case cases[] = {
         {"no terminal attached", "", 0, 0, false},
-        {"xterm -ti vt340", "256,bpaste,ccolour,clipboard,cstyle,focus,margins,rectfill,sixel,title\n", 1, 1, true},
+        {"xterm -ti vt340",
+         "256,bpaste,ccolour,clipboard,cstyle,focus,margins,rectfill,sixel,title\n", 1, 1, true},
         {"sixel first", "sixel,title\n", 1, 1, true},
         {"sixel alone, no newline", "sixel", 1, 1, true},
         {"a terminal without", "bpaste,ccolour,clipboard,cstyle,focus,title\n", 1, 0, false},
@@ -142,24 +144,56 @@ TEST(TmuxPassthrough, TheWayOfEachPictureFollowsTmuxAndItsTerminals) {
     const std::string twoSixel = std::string(kOnTwo) + kSixel + kSixel;
     const Case cases[] = {
         // tmux 3.4 and later, built with sixel.
-        {"sixel tmux, a sixel terminal, passthrough off", true, offSixel.c_str(), false, TmuxWay::Sixel, {}},
-        {"sixel tmux, a sixel terminal, passthrough on", true, onSixel.c_str(), true, TmuxWay::Sixel, {}},
+        {"sixel tmux, a sixel terminal, passthrough off",
+         true,
+         offSixel.c_str(),
+         false,
+         TmuxWay::Sixel,
+         {}},
+        {"sixel tmux, a sixel terminal, passthrough on",
+         true,
+         onSixel.c_str(),
+         true,
+         TmuxWay::Sixel,
+         {}},
         {"sixel tmux, two sixel terminals", true, twoSixel.c_str(), true, TmuxWay::Sixel, {}},
-        {"sixel tmux, detached", true, kOffDetached, false, TmuxWay::Symbols, NoPictures::TmuxNoClient},
-        {"sixel tmux, detached, passthrough on", true, kOnDetached, false, TmuxWay::Symbols, NoPictures::TmuxNoClient},
-        {"sixel tmux, a terminal without, off", true, offNone.c_str(), false, TmuxWay::Symbols, NoPictures::TmuxClientNoSixel},
-        {"sixel tmux, a terminal without, on, outer none", true, onNone.c_str(), false, TmuxWay::Symbols, NoPictures::TmuxClientNoSixel},
-        {"sixel tmux, a terminal without, on, outer sixel", true, onNone.c_str(), true, TmuxWay::Passthrough, {}},
-        {"sixel tmux, one of two without", true, twoMixed.c_str(), true, TmuxWay::Symbols, NoPictures::TmuxClientNoSixel},
-        {"sixel tmux, one of two without, outer none", true, twoMixed.c_str(), false, TmuxWay::Symbols, NoPictures::TmuxClientNoSixel},
-        {"sixel tmux, no answer from tmux", true, nullptr, false, TmuxWay::Symbols, NoPictures::TmuxClientNoSixel},
+        {"sixel tmux, detached", true, kOffDetached, false, TmuxWay::Symbols,
+         NoPictures::TmuxNoClient},
+        {"sixel tmux, detached, passthrough on", true, kOnDetached, false, TmuxWay::Symbols,
+         NoPictures::TmuxNoClient},
+        {"sixel tmux, a terminal without, off", true, offNone.c_str(), false, TmuxWay::Symbols,
+         NoPictures::TmuxClientNoSixel},
+        {"sixel tmux, a terminal without, on, outer none", true, onNone.c_str(), false,
+         TmuxWay::Symbols, NoPictures::TmuxClientNoSixel},
+        {"sixel tmux, a terminal without, on, outer sixel",
+         true,
+         onNone.c_str(),
+         true,
+         TmuxWay::Passthrough,
+         {}},
+        {"sixel tmux, one of two without", true, twoMixed.c_str(), true, TmuxWay::Symbols,
+         NoPictures::TmuxClientNoSixel},
+        {"sixel tmux, one of two without, outer none", true, twoMixed.c_str(), false,
+         TmuxWay::Symbols, NoPictures::TmuxClientNoSixel},
+        {"sixel tmux, no answer from tmux", true, nullptr, false, TmuxWay::Symbols,
+         NoPictures::TmuxClientNoSixel},
         // tmux 3.3, or one built without sixel: its terminals' features do not count.
-        {"plain tmux, passthrough on, outer sixel", false, onSixel.c_str(), true, TmuxWay::Passthrough, {}},
-        {"plain tmux, passthrough on, outer none", false, onNone.c_str(), false, TmuxWay::Symbols, NoPictures::TmuxOuterHasNone},
-        {"plain tmux, passthrough off", false, offSixel.c_str(), false, TmuxWay::Symbols, NoPictures::TmuxClosed},
-        {"plain tmux, two terminals", false, twoSixel.c_str(), true, TmuxWay::Symbols, NoPictures::TmuxPlaceUnknown},
-        {"plain tmux, detached, passthrough on", false, kOnDetached, false, TmuxWay::Symbols, NoPictures::TmuxOuterHasNone},
-        {"plain tmux, no answer from tmux", false, nullptr, false, TmuxWay::Symbols, NoPictures::TmuxClosed},
+        {"plain tmux, passthrough on, outer sixel",
+         false,
+         onSixel.c_str(),
+         true,
+         TmuxWay::Passthrough,
+         {}},
+        {"plain tmux, passthrough on, outer none", false, onNone.c_str(), false, TmuxWay::Symbols,
+         NoPictures::TmuxOuterHasNone},
+        {"plain tmux, passthrough off", false, offSixel.c_str(), false, TmuxWay::Symbols,
+         NoPictures::TmuxClosed},
+        {"plain tmux, two terminals", false, twoSixel.c_str(), true, TmuxWay::Symbols,
+         NoPictures::TmuxPlaceUnknown},
+        {"plain tmux, detached, passthrough on", false, kOnDetached, false, TmuxWay::Symbols,
+         NoPictures::TmuxOuterHasNone},
+        {"plain tmux, no answer from tmux", false, nullptr, false, TmuxWay::Symbols,
+         NoPictures::TmuxClosed},
     };
     for (const Case& c : cases) {
         std::optional<hosts::TmuxPane> pane;
@@ -181,8 +215,7 @@ TEST(TmuxPassthrough, TheWayOfEachPictureFollowsTmuxAndItsTerminals) {
 
 TEST(TmuxPassthrough, EveryEscapeIsDoubledInsideTheWrapping) {
     EXPECT_EQ(hosts::WrapForTmux("\x1b[c"), "\x1bPtmux;\x1b\x1b[c\x1b\\");
-    EXPECT_EQ(hosts::WrapForTmux("\x1bPq#0!5~\x1b\\"),
-              "\x1bPtmux;\x1b\x1bPq#0!5~\x1b\x1b\\\x1b\\");
+    EXPECT_EQ(hosts::WrapForTmux("\x1bPq#0!5~\x1b\\"), "\x1bPtmux;\x1b\x1bPq#0!5~\x1b\x1b\\\x1b\\");
     EXPECT_EQ(hosts::WrapForTmux(""), "\x1bPtmux;\x1b\\");
 }
 
@@ -194,7 +227,7 @@ TEST(TmuxPassthrough, SixelIsTheFourInTheDeviceAttributes) {
     const Case cases[] = {
         {"\x1b[?63;1;2;4;6;9;15;16;22;28c", true}, // xterm -ti vt340
         {"\x1b[?62;4c", true},
-        {"\x1b[?1;2c", false},          // tmux's own answer
+        {"\x1b[?1;2c", false},            // tmux's own answer
         {"\x1b[?64;1;2;6;14;22c", false}, // no 4: 14 is not 4
         {"\x1b[?4c", true},
         {"\x1b[?44;1c", false},
@@ -202,7 +235,8 @@ TEST(TmuxPassthrough, SixelIsTheFourInTheDeviceAttributes) {
         {"\x1b[?63;4", false},
         {"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(hosts::AttributesSaySixel(c.reply), c.sixel) << c.reply;
+    for (const Case& c : cases)
+        EXPECT_EQ(hosts::AttributesSaySixel(c.reply), c.sixel) << c.reply;
 }
 
 TEST(TmuxPassthrough, TheNoteSaysWhatToDoInLinesThatFit) {

@@ -25,7 +25,8 @@ struct Heard {
     std::string sent;
     bool done = false;
 };
-Heard Hear(const std::string& in, bool oneByteAtATime, const hosts::Environment& env = {"TERM=xterm"}) {
+Heard Hear(const std::string& in, bool oneByteAtATime,
+           const hosts::Environment& env = {"TERM=xterm"}) {
     hosts::TerminalQuery query;
     Heard h;
     h.sent = query.Begin(env, false);
@@ -106,7 +107,9 @@ TEST(TerminalQuery, AsksOnlyWhatTheTerminalCanAnswer) {
     };
     const Case starts[] = {
         {"xterm", {"TERM=xterm-256color"}, false, kittyQuery + "\x1b[16t\x1b[c"},
-        {"with cursor styles", {"TERM=xterm-256color"}, true,
+        {"with cursor styles",
+         {"TERM=xterm-256color"},
+         true,
          kittyQuery + "\x1b[16t\x1bP$q q\x1b\\\x1b[c"},
         {"inside tmux", {"TERM=screen", "TMUX=/tmp/t,1,0"}, false, "\x1b[16t\x1b[c"},
         {"the Linux console", {"TERM=linux"}, true, ""},
@@ -128,10 +131,9 @@ TEST(TerminalQuery, AsksOnlyWhatTheTerminalCanAnswer) {
     const Reply replies[] = {
         {"no sixel: done at the attributes", "\x1b[?64;1;2;6;22c", "", true},
         {"sixel: its limit asked, awaited", "\x1b[?63;1;2;4;6c", sixelQuery, false},
-        {"sixel, then the limit's batch answered",
-         "\x1b[?63;4c\x1b[?2;0;1000;1000S\x1b[?63;4c", sixelQuery, true},
-        {"kitty's graphics come first: no sixel query", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", "",
-         true},
+        {"sixel, then the limit's batch answered", "\x1b[?63;4c\x1b[?2;0;1000;1000S\x1b[?63;4c",
+         sixelQuery, true},
+        {"kitty's graphics come first: no sixel query", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", "", true},
         {"nothing yet", "", "", false},
         {"a second attributes reply asks nothing again", "\x1b[?62;4c\x1b[?62;4c\x1b[?62;4c",
          sixelQuery, true},
@@ -157,13 +159,18 @@ TEST(TerminalQuery, AnswersAreToldApartFromTypedKeys) {
         {"a\x1b[A\x1b[?1;2c", false, 1, {1, 2}, 0, 0, {'a', 0, 0x48}},
         {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?64;1c", false, 1, {64, 1}, 0, 0, {}},
         {"x\x1b[6;20;10t", false, 0, {}, 10, 20, {'x'}},
-        {"\x1b[?62;4", false, 0, {}, 0, 0, {}},   // cut off: dropped
-        {"\x1b_Gi=31;O", false, 0, {}, 0, 0, {}}, // cut off: dropped
+        {"\x1b[?62;4", false, 0, {}, 0, 0, {}},                            // cut off: dropped
+        {"\x1b_Gi=31;O", false, 0, {}, 0, 0, {}},                          // cut off: dropped
         {"\x1b[?63;4c\x1bOP\r", false, 1, {63, 4}, 0, 0, {0, 0x3B, 0x0D}}, // keys after
         {"\x1b[", false, 0, {}, 0, 0, {0x1B, '['}},
         // xterm's own attributes are longer than any key's sequence.
-        {"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28cq", false, 1,
-         {64, 1, 2, 6, 9, 15, 16, 17, 18, 21, 22, 28}, 0, 0, {'q'}},
+        {"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28cq",
+         false,
+         1,
+         {64, 1, 2, 6, 9, 15, 16, 17, 18, 21, 22, 28},
+         0,
+         0,
+         {'q'}},
         // Late, at any time, between keys: the kitty answer that once quit the menu.
         {"ab\x1b_Gi=31;OK\x1b\\\r", true, 0, {}, 0, 0, {'a', 'b', 0x0D}},
         // DCS answers (the cursor style, a version) and a stray string end.

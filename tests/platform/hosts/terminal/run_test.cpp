@@ -20,8 +20,8 @@
 #include <pty.h>
 #include <string>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -37,9 +37,9 @@ struct DemoOptions {
     unsigned short cols = 80, rows = 25, xpixel = 0, ypixel = 0;
     std::vector<std::string> env{}; // more NAME=value
     std::string typedAhead{};       // in the terminal before the demo starts
-    rlim_t fileLimit = 0;         // RLIMIT_NOFILE, when not 0
-    rlim_t processLimit = 0;      // RLIMIT_NPROC, when not 0, as a user of its own when root
-    rlim_t addressLimit = 0;      // RLIMIT_AS, when not 0
+    rlim_t fileLimit = 0;           // RLIMIT_NOFILE, when not 0
+    rlim_t processLimit = 0;        // RLIMIT_NPROC, when not 0, as a user of its own when root
+    rlim_t addressLimit = 0;        // RLIMIT_AS, when not 0
 };
 
 // The demo in a pseudo-terminal; the far side is the test's.
@@ -363,13 +363,13 @@ TEST(TerminalRun, LateAnswersAreNeverKeys) {
     demo.ReadUntil("VOCE NUMERO 6");
     demo.ReadUntilQuiet(400); // past every wait of the start
     const std::string answers[] = {
-        "\x1b_Gi=31;OK\x1b\\",                        // kitty's graphics
-        "\x1bP1$r2 q\x1b\\",                          // the cursor style
-        "\x1bP>|xterm(379)\x1b\\",                    // a version
-        "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",     // xterm's device attributes
-        "\x1b[>41;379;0c",                            // its secondary ones
-        "\x1b[6;16;8t\x1b[8;25;80t\x1b[4;400;640t",   // window reports
-        "\x1b[?2;0;1000;1000S",                       // the sixel limit
+        "\x1b_Gi=31;OK\x1b\\",                      // kitty's graphics
+        "\x1bP1$r2 q\x1b\\",                        // the cursor style
+        "\x1bP>|xterm(379)\x1b\\",                  // a version
+        "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",   // xterm's device attributes
+        "\x1b[>41;379;0c",                          // its secondary ones
+        "\x1b[6;16;8t\x1b[8;25;80t\x1b[4;400;640t", // window reports
+        "\x1b[?2;0;1000;1000S",                     // the sixel limit
     };
     for (const std::string& a : answers) {
         demo.Type(a);
@@ -632,7 +632,8 @@ TEST(TerminalRun, TheTerminalsSizeWinsOverLinesAndColumns) {
         PtyDemo demo({.cols = c.cols, .rows = c.rows, .env = c.env});
         ASSERT_TRUE(demo.Started());
         const std::string shown = Plain(demo.ReadUntil(c.shows));
-        EXPECT_NE(shown.find(c.shows), std::string::npos) << c.cols << "x" << c.rows << ": " << shown;
+        EXPECT_NE(shown.find(c.shows), std::string::npos)
+            << c.cols << "x" << c.rows << ": " << shown;
         EXPECT_EQ(demo.EndWith("\x03"), 255);
         if (c.cols >= 80 && c.rows >= 25) {
             EXPECT_EQ(Plain(demo.All()).find("troppo piccola"), std::string::npos) << c.cols;
@@ -978,15 +979,15 @@ TEST(TerminalRun, InTmuxTheScreenShowsAndStaysAfterTheEnd) {
         << pane;
     EXPECT_LT(fine, pane.find("EXIT=0"));
     // What the user can do, in lines that fit.
-    EXPECT_NE(pane.find(sixel ? "Attached from one that has" : "'tmux set -g allow-passthrough on'"),
-              std::string::npos)
+    EXPECT_NE(
+        pane.find(sixel ? "Attached from one that has" : "'tmux set -g allow-passthrough on'"),
+        std::string::npos)
         << pane;
     // The highlight keeps its colours on the normal screen.
     EXPECT_NE(t.Cmd("capture-pane -p -e").find("\x1b[38;5;16m\x1b[48;5;145m VOCE NUMERO 2"),
               std::string::npos)
         << t.Cmd("capture-pane -p -e");
 }
-
 
 // A stop signal under a shell: the shell gets the terminal back in its own modes, and
 // `fg` draws the screen again and the keys work.

@@ -17,12 +17,21 @@ TEST(SymbolColours, APaletteColourIsThePcColourNearestIt) {
         int pc;
     };
     const Case cases[] = {
-        {{0, 0, 0}, 0},         {{170, 85, 0}, 6},     {{170, 170, 170}, 7},
-        {{85, 85, 85}, 8},      {{255, 255, 85}, 14},  {{255, 255, 255}, 15},
-        {{0, 0, 170}, 1},       {{85, 255, 255}, 11},  {{255, 85, 85}, 12},
+        {{0, 0, 0}, 0},
+        {{170, 85, 0}, 6},
+        {{170, 170, 170}, 7},
+        {{85, 85, 85}, 8},
+        {{255, 255, 85}, 14},
+        {{255, 255, 255}, 15},
+        {{0, 0, 170}, 1},
+        {{85, 255, 255}, 11},
+        {{255, 85, 85}, 12},
         // EGA's 64 colours that are none of the 16: the nearest.
-        {{170, 170, 85}, 7},    {{0, 85, 0}, 0},       {{255, 255, 0}, 14},
-        {{0, 0, 85}, 0},        {{85, 0, 170}, 1},
+        {{170, 170, 85}, 7},
+        {{0, 85, 0}, 0},
+        {{255, 255, 0}, 14},
+        {{0, 0, 85}, 0},
+        {{85, 0, 170}, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(hosts::NearestPcColour(c.rgb), c.pc)
@@ -47,7 +56,8 @@ TEST(SymbolColours, ChafaReadsEachPcColourAsItsAnsiNumber) {
         std::vector<std::uint8_t> rgba;
         for (int i = 0; i < 64; ++i)
             rgba.insert(rgba.end(), {c.r, c.g, c.b, 0xFF});
-        chafa->canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), 8, 8, 32);
+        chafa->canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), 8, 8,
+                                      32);
         gint fg = 0, bg = 0;
         chafa->canvas_get_raw_colors_at(canvas, 0, 0, &fg, &bg);
         chafa->canvas_unref(canvas);

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto target = static_cast<Window>(std::strtoul(argv[1], nullptr, 0));
-    const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Window gone =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     XDestroyWindow(display, gone);
     XSync(display, False);
     // Protocol version 5, one type offered in the message itself: text/uri-list.
