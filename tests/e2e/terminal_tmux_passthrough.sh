@@ -121,8 +121,9 @@ fi
 
 # --- The session on a second terminal too: the place is not known, symbol art.
 start on
-# Of the same size, so that the window stays as it is.
-script -qfc "stty cols 170 rows 45; $T attach -t pt" /dev/null </dev/null >/dev/null 2>&1 &
+# Of the same size, so that the window stays as it is; read-only, since script passes
+# the end of its empty input on as a typed Ctrl+D, which reached the demo as a key.
+script -qfc "stty cols 170 rows 45; $T attach -r -t pt" /dev/null </dev/null >/dev/null 2>&1 &
 second=$!
 for _ in $(seq 100); do [ "$($T display -p -t pt '#{session_attached}')" = 2 ] && break; sleep 0.05; done
 $T send-keys -t pt.1 G
