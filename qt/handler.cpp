@@ -77,13 +77,7 @@ const QImage& DrawingHandler::Picture() const {
     const int h = std::max(1, static_cast<int>(std::lround(size.height * size.pixelAspect)));
     QImage image(w, h, QImage::Format_Indexed8);
     if (image.isNull()) return *picture_;
-    std::vector<std::uint8_t> indices(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    std::array<std::uint8_t, 16> same{};
-    for (std::size_t i = 0; i < same.size(); ++i)
-        same[i] = static_cast<std::uint8_t>(i);
-    tools::Resample(screen->pixels.data(), size.width, size.height,
-                    static_cast<std::size_t>(screen->width), indices.data(), w, h,
-                    static_cast<std::size_t>(w), same);
+    const std::vector<std::uint8_t> indices = tools::ResampledDrawing(*screen, size, w, h);
     QVector<QRgb> colours;
     for (const pc::Rgb& c : size.palette)
         colours.append(qRgb(c.r, c.g, c.b));

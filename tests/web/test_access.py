@@ -3,8 +3,6 @@ tree as a screen reader reads it, what the live region says on each change, axe-
 on each screen, the way out of the PC screen by the keyboard; and the page on a phone
 held sideways. Run by test_page.py, whose cases and helpers these are built on."""
 
-import base64
-import json
 import os
 
 import cdp
@@ -134,17 +132,7 @@ class AccessTest(PageCase):
     def test_names_and_words_reach_the_reader_as_text_never_as_markup(self):
         # Dropped files named as markup: the listing names them under their aliases, and
         # nothing of a name becomes an element of the page or runs.
-        names = ['<img src=x onerror="window.owned=1">.C92', '<mark><b id=bold>B.C92']
-        before = self.browser.eval("curveview.stats.sleeps")
-        self.browser.eval("""(() => {
-            const bytes = Uint8Array.from(atob('%s'), c => c.charCodeAt(0));
-            const dt = new DataTransfer();
-            for (const name of %s) dt.items.add(new File([bytes], name));
-            document.getElementById('stage').dispatchEvent(
-                new DragEvent('drop', {dataTransfer: dt, bubbles: true, cancelable: true}));
-            return true; })()""" % (base64.b64encode(test_page.fixture_drawing()).decode(),
-                                    json.dumps(names)))
-        self.page.settle(before)
+        self.drop_drawings(['<img src=x onerror="window.owned=1">.C92', '<mark><b id=bold>B.C92'])
         self.go(["enter", "up", "left", "enter"])
         text, marks = self.read()
         self.assertEqual(len([w for w in text.split() if w.endswith("~1.C92")]), 2, text)

@@ -223,6 +223,19 @@ class PageCase(unittest.TestCase):
             self.browser.call("Page.setInterceptFileChooserDialog", enabled=False)
         return chooser["mode"]
 
+    def drop_drawings(self, names):
+        """Drops files of these names, each holding the fixture drawing, on the PC
+        screen, and waits for the new run."""
+        before = self.browser.eval("curveview.stats.sleeps")
+        self.browser.eval("""(() => {
+            const bytes = Uint8Array.from(atob('%s'), c => c.charCodeAt(0));
+            const dt = new DataTransfer();
+            for (const name of %s) dt.items.add(new File([bytes], name));
+            document.getElementById('stage').dispatchEvent(
+                new DragEvent('drop', {dataTransfer: dt, bubbles: true, cancelable: true}));
+            return true; })()""" % (base64.b64encode(fixture_drawing()).decode(), json.dumps(names)))
+        self.page.settle(before)
+
     def drive(self, path="/DISEGNI"):
         """The names under `path` on the drive, folders with a "/" after them."""
         return sorted(self.browser.eval("""(function walk(p) {
@@ -422,15 +435,7 @@ class PageTest(PageCase):
         fits = "\u3042" * 83 + "AB.C92"  # 83 x 3 + 6 = 255 bytes
         names = ["PROVA.C92", fits, "\u3042" * 84 + ".C92", "A\0B.C92"]
         self.assertEqual([len(n.encode()) for n in names[1:3]], [255, 256])
-        before = self.browser.eval("curveview.stats.sleeps")
-        self.browser.eval("""(() => {
-            const bytes = Uint8Array.from(atob('%s'), c => c.charCodeAt(0));
-            const dt = new DataTransfer();
-            for (const name of %s) dt.items.add(new File([bytes], name));
-            document.getElementById('stage').dispatchEvent(
-                new DragEvent('drop', {dataTransfer: dt, bubbles: true, cancelable: true}));
-            return true; })()""" % (base64.b64encode(fixture_drawing()).decode(), json.dumps(names)))
-        self.page.settle(before)
+        self.drop_drawings(names)
         self.assertEqual(self.drive(), sorted(names[:2]))
         self.assertIn("2 file(s) of a name over 255 bytes, or holding a NUL, were left out.",
                       self.browser.eval("document.getElementById('status').textContent"))

@@ -158,4 +158,15 @@ void Resample(const std::uint8_t* pixels, int w, int h, std::size_t stride, std:
     }
 }
 
+std::vector<std::uint8_t> ResampledDrawing(const pc::Screen& screen, const Rendered& size, int w,
+                                           int h) {
+    std::vector<std::uint8_t> indices(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    std::array<std::uint8_t, 16> same{};
+    for (std::size_t i = 0; i < same.size(); ++i)
+        same[i] = static_cast<std::uint8_t>(i);
+    Resample(screen.pixels.data(), size.width, size.height, static_cast<std::size_t>(screen.width),
+             indices.data(), w, h, static_cast<std::size_t>(w), same);
+    return indices;
+}
+
 } // namespace tools

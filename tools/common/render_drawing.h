@@ -54,4 +54,9 @@ std::optional<Rendered> RenderDrawing(std::span<const std::uint8_t> image, int d
 void Resample(const std::uint8_t* pixels, int w, int h, std::size_t stride, std::uint8_t* out,
               int ow, int oh, std::size_t outStride, const std::array<std::uint8_t, 16>& map);
 
+// The drawing's part of the screen (`size` as Show gave it) resampled to w x h, its
+// colour numbers kept, rows w apart: what a thumbnail of it shows.
+std::vector<std::uint8_t> ResampledDrawing(const pc::Screen& screen, const Rendered& size, int w,
+                                           int h);
+
 } // namespace tools

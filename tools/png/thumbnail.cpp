@@ -88,13 +88,7 @@ std::vector<std::uint8_t> Picture(const Options& o, const Entry& in) {
         h = std::max(1, static_cast<int>(std::lround(n * shown / size.width)));
     else
         w = std::max(1, static_cast<int>(std::lround(n * size.width / shown)));
-    std::vector<std::uint8_t> indices(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    std::array<std::uint8_t, 16> same{};
-    for (std::size_t i = 0; i < same.size(); ++i)
-        same[i] = static_cast<std::uint8_t>(i);
-    tools::Resample(screen->pixels.data(), size.width, size.height,
-                    static_cast<std::size_t>(screen->width), indices.data(), w, h,
-                    static_cast<std::size_t>(w), same);
+    const std::vector<std::uint8_t> indices = tools::ResampledDrawing(*screen, size, w, h);
     // Level 7, not 8: a thumbnail is read once, and 8 doubles its deflate for some 5-9 %
     // fewer bytes (about 90 of 1,100).
     return render::EncodePalettePng(indices, w, h, size.palette, render::Effort::Quick);
