@@ -148,6 +148,11 @@ TEST_F(Archive, NamesFromAFileMakeOneSheet) {
     EXPECT_EQ(std::count(both.out.begin(), both.out.end(), '\n'), 301);
     EXPECT_EQ(both.out.rfind("D299.C91: ", 0), 0u);
     EXPECT_EQ(Tool("--files-from none.txt").code, 1);
+    // Endless input is one line, in little memory: it was kept whole until memory ran out.
+    const ToolRun endless = Tool("--info --files-from /dev/zero", "ulimit -v 200000; timeout 60 ");
+    EXPECT_EQ(endless.code, 1);
+    EXPECT_NE(endless.err.find("/dev/zero: a name of 4096 bytes or more"), std::string::npos)
+        << endless.err;
 }
 
 // Many at a time: the same pictures, the same messages in the same order and the

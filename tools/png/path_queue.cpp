@@ -204,22 +204,30 @@ std::vector<std::string> NamesFrom(const std::string& file, bool nulSeparated) {
     // A pipe is what it is most often ("-", or <(find ...)): it is read as given.
     const pc::Fd fd(file == "-" ? ::dup(STDIN_FILENO) : ::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.IsOpen()) throw std::runtime_error(file + ": " + std::strerror(errno));
-    std::string text;
+    // Read as it comes, name by name: no name is longer than a path may be, so endless
+    // input (/dev/zero, a link to a device) ends in one line, not in all the memory.
+    constexpr std::size_t kLongestName = 4096; // PATH_MAX, with its NUL
+    std::vector<std::string> names;
+    std::string name;
+    const char end = nulSeparated ? '\0' : '\n';
     char buffer[65536];
     for (;;) {
         const pc::ReadResult read = pc::ReadAll(fd.Get(), buffer, sizeof buffer);
         if (read.error != 0) throw std::runtime_error(file + ": " + std::strerror(read.error));
-        text.append(buffer, read.size);
+        for (std::size_t i = 0; i < read.size; ++i) {
+            if (buffer[i] != end) {
+                name += buffer[i];
+                if (name.size() >= kLongestName)
+                    throw std::runtime_error(file + ": a name of " + std::to_string(kLongestName) +
+                                             " bytes or more, longer than any path");
+                continue;
+            }
+            if (!name.empty()) names.push_back(std::move(name));
+            name.clear();
+        }
         if (read.size < sizeof buffer) break;
     }
-    std::vector<std::string> names;
-    const char end = nulSeparated ? '\0' : '\n';
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t stop = std::min(text.find(end, start), text.size());
-        if (stop > start) names.push_back(text.substr(start, stop - start));
-        start = stop + 1;
-    }
+    if (!name.empty()) names.push_back(std::move(name));
     return names;
 }
 
