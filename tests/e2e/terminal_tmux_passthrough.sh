@@ -123,9 +123,13 @@ fi
 start on
 # Of the same size, so that the window stays as it is; read-only, since script passes
 # the end of its empty input on as a typed Ctrl+D, which reached the demo as a key.
-script -qfc "stty cols 170 rows 45; $T attach -r -t pt" /dev/null </dev/null >/dev/null 2>&1 &
+# Its own TERM: where the run has none (CI), tmux refuses a terminal it cannot clear.
+TERM=xterm-256color script -qfc "stty cols 170 rows 45; $T attach -r -t pt" /dev/null \
+    </dev/null >"$WORK/second.txt" 2>&1 &
 second=$!
 for _ in $(seq 100); do [ "$($T display -p -t pt '#{session_attached}')" = 2 ] && break; sleep 0.05; done
+[ "$($T display -p -t pt '#{session_attached}')" = 2 ] ||
+    fail "the second terminal did not attach: $(tr -d '\r' <"$WORK/second.txt")"
 $T send-keys -t pt.1 G
 for _ in $(seq 100); do $T capture-pane -p -t pt.1 | grep -q "VOCE NUMERO" || break; sleep 0.05; done
 wait_pane_symbols
