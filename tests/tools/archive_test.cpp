@@ -149,7 +149,13 @@ TEST_F(Archive, NamesFromAFileMakeOneSheet) {
     EXPECT_EQ(both.out.rfind("D299.C91: ", 0), 0u);
     EXPECT_EQ(Tool("--files-from none.txt").code, 1);
     // Endless input is one line, in little memory: it was kept whole until memory ran out.
-    const ToolRun endless = Tool("--info --files-from /dev/zero", "ulimit -v 200000; timeout 60 ");
+    // (AddressSanitizer's own mappings need more address space than the limit leaves.)
+#if defined(__SANITIZE_ADDRESS__)
+    const char* const limit = "timeout 60 ";
+#else
+    const char* const limit = "ulimit -v 200000; timeout 60 ";
+#endif
+    const ToolRun endless = Tool("--info --files-from /dev/zero", limit);
     EXPECT_EQ(endless.code, 1);
     EXPECT_NE(endless.err.find("/dev/zero: a name of 4096 bytes or more"), std::string::npos)
         << endless.err;
