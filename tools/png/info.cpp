@@ -104,8 +104,10 @@ std::string CsvRecord(const Record& r, const std::string& reason) {
                                   reason.empty() ? "ok" : "bad",
                                   AsWritten(reason)};
     std::string line;
-    for (const std::string& f : fields)
-        line += (line.empty() ? "" : ",") + CsvField(f);
+    for (const std::string& f : fields) {
+        if (!line.empty()) line += ',';
+        line += CsvField(f);
+    }
     return line + "\r\n";
 }
 
@@ -135,8 +137,10 @@ std::string JsonRecord(const Record& r, const std::string& reason) {
 std::string InfoHeader(Format format) {
     if (format != Format::Csv) return "";
     std::string line;
-    for (const char* f : kFields)
-        line += (line.empty() ? "" : ",") + std::string(f);
+    for (const char* f : kFields) {
+        if (!line.empty()) line += ',';
+        line += f;
+    }
     return line + "\r\n";
 }
 

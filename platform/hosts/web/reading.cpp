@@ -85,12 +85,20 @@ std::string ScreenReading(const pc::Screen& s, const std::string& drawing) {
     out += s.graphics ? "true" : "false";
     out += ",\"rows\":[";
     const std::vector<std::string> rows = Rows(s);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        out += (i ? "," : "") + JsonString(rows[i]);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i) out += ',';
+        out += JsonString(rows[i]);
+    }
     out += "],\"cursor\":";
-    out += !s.graphics && s.CursorVisible()
-               ? "[" + std::to_string(s.cursorCol) + "," + std::to_string(s.cursorRow) + "]"
-               : std::string("null");
+    if (!s.graphics && s.CursorVisible()) {
+        out += '[';
+        out += std::to_string(s.cursorCol);
+        out += ',';
+        out += std::to_string(s.cursorRow);
+        out += ']';
+    } else {
+        out += "null";
+    }
     out += ",\"focus\":" + Focus(s);
     out += ",\"size\":[" + std::to_string(s.graphics ? s.width : pc::Screen::kTextCols) + "," +
            std::to_string(s.graphics ? s.height : pc::Screen::kTextRows) + "]";
