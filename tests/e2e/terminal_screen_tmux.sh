@@ -6,6 +6,7 @@
 # the viewer's last frame above it), and the note says why there was symbol art.
 set -euo pipefail
 BIN=${CURVEVIEW_BIN:?}
+here=$(cd "$(dirname "$0")" && pwd)
 for tool in tmux screen python3; do
     command -v $tool >/dev/null || { echo "no $tool: skipped"; exit 0; }
 done
@@ -52,19 +53,14 @@ done
 [[ -n "$last" && $now == "$last" ]] || fail "the drawing never stood still as symbol art"
 $T capture-pane -p -e >"$work/drawing.txt"
 # Cells by foreground colour (screen says 8 colours as SGR 30-37).
-read -r red green yellow <<<"$(python3 - "$work/drawing.txt" <<'PY'
-import re, sys
-text = open(sys.argv[1], encoding="utf-8", errors="replace").read()
+read -r red green yellow <<<"$(PYTHONPATH=$here python3 - "$work/drawing.txt" <<'PY'
+import sys
+import pane_cells
 counts = {31: 0, 32: 0, 33: 0}
-fg = 39
-for part in re.split(r"(\x1b\[[0-9;]*m)", text):
-    if part.startswith("\x1b["):
-        for p in (part[2:-1] or "0").split(";"):
-            n = int(p or 0)
-            if n == 0 or n == 39: fg = 39
-            elif 30 <= n <= 37: fg = n
-    elif fg in counts:
-        counts[fg] += sum(1 for ch in part if not ch.isspace())
+for row in pane_cells.rows(sys.argv[1]):
+    for ch, fg, _ in row:
+        if fg in counts and not ch.isspace():
+            counts[fg] += 1
 print(counts[31], counts[32], counts[33])
 PY
 )"
@@ -79,23 +75,11 @@ wait_for "rc=0"
 # The menu's rows whole: 80 cells each on a black background; above them nothing of
 # the viewer's last frame (the menu, on black), once the screen was given back.
 $T capture-pane -p -e -N >"$work/end.txt"
-python3 - "$work/end.txt" <<'PY' || fail "the screen left behind is not whole rows of white on black"
-import re, sys
+PYTHONPATH=$here python3 - "$work/end.txt" <<'PY' || fail "the screen left behind is not whole rows of white on black"
+import sys
+import pane_cells
 rows = open(sys.argv[1], encoding="utf-8", errors="replace").read().split("\n")
-bg = 49  # tmux carries the attributes from one line to the next
-def cells(line):
-    global bg
-    out = []
-    for part in re.split(r"(\x1b\[[0-9;]*m)", line):
-        if part.startswith("\x1b["):
-            for p in (part[2:-1] or "0").split(";"):
-                n = int(p or 0)
-                if n == 0 or n == 49: bg = 49
-                elif 40 <= n <= 47: bg = n
-        else:
-            out += [(ch, bg) for ch in part]
-    return out
-shown = [cells(r) for r in rows]
+shown = [[(ch, bg) for ch, _, bg in row] for row in pane_cells.rows(sys.argv[1])]
 menu = [i for i, r in enumerate(rows) if "ELENCO CONICHE" in r]
 assert len(menu) == 1, f"the menu {len(menu)} times on the screen"
 first = menu[0] - 2  # the help line and the frame's top above it
