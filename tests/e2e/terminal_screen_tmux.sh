@@ -7,28 +7,15 @@
 set -euo pipefail
 BIN=${CURVEVIEW_BIN:?}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in tmux screen python3; do
-    command -v $tool >/dev/null || { echo "no $tool: skipped"; exit 0; }
-done
-work=$(mktemp -d)
+# shellcheck source=screen_lib.sh
+source "$here/screen_lib.sh"
+screen_test_start python3
 T="tmux -u -f /dev/null -L curveview-screen-${work##*/}"
-trap '$T kill-server 2>/dev/null || true; [ -n "${keep:-}" ] || rm -rf "$work"' EXIT
-fail() { keep=1; echo "FAIL: $* (kept in $work)"; echo "--- pane ---"; $T capture-pane -p 2>/dev/null || true; exit 1; }
-"$BIN/curveview-samples" "$work/samples" >/dev/null
-# screen ends with its pane, never left detached behind.
-echo "autodetach off" >"$work/screenrc"
 
 # screen gets TERM=screen from tmux's pane and gives it on; no TMUX, so the viewer
 # sees screen alone.
 $T new-session -d -x 100 -y 35 -e LANG=C.UTF-8 \
     "cd $work/samples && env -u TMUX -u DISPLAY -u WAYLAND_DISPLAY screen -c $work/screenrc sh -c 'echo TERM=\$TERM; $BIN/curveview 2>$work/err.txt; echo rc=\$?; sleep 30'"
-wait_for() {
-    for _ in $(seq 100); do
-        $T capture-pane -p | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    fail "the pane never showed: $1"
-}
 wait_for "Specifica in quale drive"
 $T send-keys Enter
 wait_for "VEDERE I DISEGNI"
