@@ -30,10 +30,11 @@ fail() {
     keep=1
     exit 1
 }
-# Waits (up to 10 s) for the process $1 to end; fails where it does not, the key or
-# event that should have ended it ($2) named.
+# Waits (up to 20 s: a sanitizer build under strace on a busy machine is slow) for the
+# process $1 to end; fails where it does not, the key or event that should have ended
+# it ($2) named.
 x11_wait_end() { # PID [WHAT]
-    for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+    for _ in $(seq 200); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
     fail "the viewer did not end${2:+ after $2}"
 }
 # Waits for the end of the viewer this script started (`viewer_pid`) and reads its
