@@ -129,7 +129,6 @@ side_by_side "Xvfb -noreset" -noreset
 
 start_viewer
 x11_window
-now() { date +%s%N; }
 # Sends the keys, waits for the next present and prints the viewer's key event to that
 # present and xdotool's start to the key event, in ms: "VIEWER SENDING".
 timed_key() {

@@ -173,8 +173,11 @@ endforeach()
 # zsh and fish completion, where Debian's zsh and fish look for them.
 install(FILES ${CMAKE_SOURCE_DIR}/data/zsh/_curveview
   DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/fish/
+# fish loads a command's completion, and a function the completions call, by its name.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/fish/completions/
   DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d FILES_MATCHING PATTERN "*.fish")
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/fish/functions/
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_functions.d FILES_MATCHING PATTERN "*.fish")
 
 set(CPACK_PACKAGE_NAME curveview)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

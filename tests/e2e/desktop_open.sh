@@ -71,11 +71,7 @@ xdotool key Return
 x11_shows 01 menu
 import -window root "$work/desktop-menu.png"
 xdotool key Escape
-for _ in $(seq 50); do
-  kill -0 "$shown_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$shown_pid" 2>/dev/null && fail "the viewer did not end after Esc"
+x11_wait_end "$shown_pid" Esc
 shown_pid=""
 if xdotool search --class '^curveview$' >/dev/null 2>&1; then fail "the window is still open after Esc"; fi
 
@@ -91,11 +87,7 @@ wy=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ {print $NF}')
 x11_shows 00 prompt
 import -window root "$work/desktop-prompt.png"
 xdotool key ctrl+c
-for _ in $(seq 50); do
-  kill -0 "$shown_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$shown_pid" 2>/dev/null && fail "the viewer did not end after Ctrl+C"
+x11_wait_end "$shown_pid" Ctrl+C
 shown_pid=""
 if [[ ${CURVEVIEW_KEEP_SHOTS:-} ]]; then cp "$work"/desktop-*.png "$CURVEVIEW_KEEP_SHOTS/"; fi
 echo "desktop: xdg-open started the window on the drawing ($title), then its menu; without a file it opens as ever"

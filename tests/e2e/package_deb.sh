@@ -104,6 +104,7 @@ usr/share/doc/curveview/copyright
 usr/share/fish/vendor_completions.d/curveview-png.fish
 usr/share/fish/vendor_completions.d/curveview-samples.fish
 usr/share/fish/vendor_completions.d/curveview.fish
+usr/share/fish/vendor_functions.d/__curveview_files.fish
 usr/share/man/man1/curveview-png.1.gz
 usr/share/man/man1/curveview-samples.1.gz
 usr/share/man/man1/curveview.1.gz

@@ -11,14 +11,8 @@
 #include <filesystem>
 #include <set>
 
+namespace tooltest {
 namespace {
-
-namespace fs = std::filesystem;
-
-using tooltest::Image;
-using tooltest::PngTool;
-using tooltest::Stripes;
-using tooltest::ToolRun;
 
 // Every file below `root`, as paths relative to it.
 std::set<std::string> FilesBelow(const fs::path& root) {
@@ -255,3 +249,4 @@ for got, w in zip(records, want):
 }
 
 } // namespace
+} // namespace tooltest
