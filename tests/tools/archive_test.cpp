@@ -1,6 +1,7 @@
 // curveview-png over an archive: folders and trees as operands, kept below -o; names
 // from a file; many drawings at once with the output of one at a time; the catalogue.
 #include "png_tool.h"
+#include "sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -144,11 +145,7 @@ TEST_F(Archive, NamesFromAFileMakeOneSheet) {
     EXPECT_EQ(Tool("--files-from none.txt").code, 1);
     // Endless input is one line, in little memory: it was kept whole until memory ran out.
     // (AddressSanitizer's own mappings need more address space than the limit leaves.)
-#if defined(__SANITIZE_ADDRESS__)
-    const char* const limit = "timeout 60 ";
-#else
-    const char* const limit = "ulimit -v 200000; timeout 60 ";
-#endif
+    const char* const limit = kAddressSanitizer ? "timeout 60 " : "ulimit -v 200000; timeout 60 ";
     const ToolRun endless = Tool("--info --files-from /dev/zero", limit);
     EXPECT_EQ(endless.code, 1);
     EXPECT_NE(endless.err.find("/dev/zero: a name of 4096 bytes or more"), std::string::npos)

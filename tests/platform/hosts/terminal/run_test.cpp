@@ -3,6 +3,7 @@
 // terminal's modes) and in tmux (to see what a user sees).
 #include "platform/fonts/fonts.h"
 #include "platform/machine/cp437.h"
+#include "sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,10 @@ class PtyDemo {
             rlimit noCore{0, 0}; // the faults' tests leave no core files
             setrlimit(RLIMIT_CORE, &noCore);
             if (o.fileLimit > 0) {
+                // Nor lines of its symbolizer, which clang's runtime starts as a process
+                // and cannot with the descriptors left (the leaks are known by library).
+                const char* asan = std::getenv("ASAN_OPTIONS");
+                setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":symbolize=0").c_str(), 1);
                 rlimit r{o.fileLimit, o.fileLimit};
                 setrlimit(RLIMIT_NOFILE, &r);
             }
@@ -702,14 +707,6 @@ TEST(TerminalRun, RefusalsNameTheirCauseAndTouchNothing) {
         }
     }
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true; // GCC's word
-#elif defined(__has_feature)
-constexpr bool kAddressSanitizer = __has_feature(address_sanitizer); // clang's
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // A type with no description here (a newer terminal's, over ssh) is taken for what its
 // name suggests, and said so in one line at the end.
