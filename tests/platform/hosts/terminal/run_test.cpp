@@ -792,12 +792,20 @@ ArtRun ShowTheArt(PtyDemo& demo) {
     demo.ReadUntilQuiet();
     if (demo.All().find("VOCE NUMERO 6") == std::string::npos) return run;
     demo.Type("G");
-    run.shown = Plain(demo.ReadUntilQuiet());
-    for (std::size_t i = 0; i < run.shown.size();) {
-        const pc::Utf8Step step = pc::DecodeUtf8(std::string_view(run.shown).substr(i));
-        i += std::max<std::size_t>(step.length, 1);
-        run.symbols += step.ch && *step.ch >= 0x2500 && *step.ch <= 0x259F;
-    }
+    // Until the art or the notice is there (a busy machine may be slow to start either).
+    const std::size_t from = demo.All().size();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        demo.ReadUntilQuiet();
+        run.shown = Plain(demo.All().substr(from));
+        run.symbols = 0;
+        for (std::size_t i = 0; i < run.shown.size();) {
+            const pc::Utf8Step step = pc::DecodeUtf8(std::string_view(run.shown).substr(i));
+            i += std::max<std::size_t>(step.length, 1);
+            run.symbols += step.ch && *step.ch >= 0x2500 && *step.ch <= 0x259F;
+        }
+    } while (run.symbols <= 150 && run.shown.find("[schermo grafico]") == std::string::npos &&
+             std::chrono::steady_clock::now() < deadline);
     std::string tail;
     demo.Type("x\x1B");
     run.status = demo.Wait(tail);
@@ -889,6 +897,8 @@ TEST(TerminalRun, InLittleAddressSpaceSymbolArtIsDrawnOrSaidMissingNeverACrash) 
         EXPECT_TRUE(notLoaded || memory) << what << ": " << run.note;
         noMemory += memory;
     }
+    std::printf("%zu limits: drawn in %d, without the memory in %d\n", limits.size(), drawn,
+                noMemory);
     EXPECT_GT(drawn, 0) << "drawn in none";
     EXPECT_GT(noMemory, 0) << "no limit found between loading libchafa and drawing";
 }
