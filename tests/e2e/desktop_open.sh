@@ -37,9 +37,11 @@ dl="$work/Scaricati"
 drawing="$dl/ellisse grande.C92"
 cp "$dl/ELLISSE.C92" "$drawing"
 type=$(xdg-mime query filetype "$drawing")
-[[ $type == image/x-curveview-drawing ]] || fail "xdg-mime sees the drawing as '$type'"
-app=$(xdg-mime query default image/x-curveview-drawing)
-[[ $app == curveview.desktop ]] || fail "the drawings' application is '$app', not curveview.desktop"
+[[ $type == image/x-curveview-drawing-92 ]] || fail "xdg-mime sees the drawing as '$type'"
+for type in image/x-curveview-drawing-92 image/x-curveview-drawing; do
+  app=$(xdg-mime query default "$type")
+  [[ $app == curveview.desktop ]] || fail "the application of $type is '$app', not curveview.desktop"
+done
 
 # What the window must show: the drawing at once, then the menu (the headless host).
 mkdir "$work/expected"
