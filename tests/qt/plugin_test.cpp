@@ -1,7 +1,7 @@
 // The drawings read through Qt's image plugins, as Qt programs read pictures: by
 // QImageReader from the file (KDE's previews), from memory with the format the file's
-// MIME type names (Gwenview) or the name's suffix, and by content alone. Each picture must be the one
-// curveview-png's thumbnailer makes at the same size.
+// MIME type names (Gwenview) or the name's suffix, and by content alone. Each picture must be the
+// one curveview-png's thumbnailer makes at the same size.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -174,7 +174,8 @@ TEST(Plugin, HasATypeForEachModeItDraws) {
             // Named by the type's suffix alone, Qt finds the plugin for that mode too.
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::ReadOnly);
-            EXPECT_EQ(QImageReader(&buffer, "c" + dm.toLatin1()).canRead(), drawn) << dm.toStdString();
+            EXPECT_EQ(QImageReader(&buffer, "c" + dm.toLatin1()).canRead(), drawn)
+                << dm.toStdString();
             for (const char* family : {"C", "b", "Q"}) {
                 const QString name = "DISEGNO." + QLatin1String(family) + dm;
                 const QString type =
