@@ -65,7 +65,7 @@ if ! /usr/bin/python3 -c 'import gi; gi.require_version("GnomeDesktop", "3.0")' 
 fi
 # A sanitizer build's thumbnailer ends with 134 inside gnome-desktop's sandbox, where
 # the plain build, the one file managers run, makes its pictures.
-if ldd "$CURVEVIEW_BIN/$program" 2>/dev/null | grep -q libasan; then
+if grep -q -a __asan_init "$CURVEVIEW_BIN/$program"; then # GCC links its runtime, clang builds it in
   echo "note: gnome-desktop's own factory not tried: a sanitizer build does not run in its sandbox"
   exit 0
 fi
