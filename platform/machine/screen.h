@@ -28,21 +28,17 @@ struct TextCell {
 // page faults cost more than the rest of the start. A value-initialised element is
 // left as calloc made it, so a buffer is only ever sized when it is made
 // (EnterGraphics makes a new one); copies and insertions write as usual.
-template <class T>
-struct ZeroedAllocator {
+template <class T> struct ZeroedAllocator {
     using value_type = T;
     ZeroedAllocator() = default;
-    template <class U>
-    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+    template <class U> ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
     T* allocate(std::size_t n) {
         if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
         throw std::bad_alloc();
     }
     void deallocate(T* p, std::size_t) noexcept { std::free(p); }
-    template <class U>
-    void construct(U*) noexcept {}
-    template <class U, class A, class... More>
-    void construct(U* p, A&& a, More&&... more) {
+    template <class U> void construct(U*) noexcept {}
+    template <class U, class A, class... More> void construct(U* p, A&& a, More&&... more) {
         ::new (static_cast<void*>(p)) U(std::forward<A>(a), std::forward<More>(more)...);
     }
     friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) = default;
