@@ -161,6 +161,34 @@ TEST_F(Archive, NamesFromAFileMakeOneSheet) {
         << endless.err;
 }
 
+// A list of any length read from a pipe takes the memory of a short one: the names are
+// taken as the work goes, not held (they were, some 300 bytes a drawing).
+TEST_F(Archive, AListTenTimesLongerTakesNoMoreMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps what is freed in quarantine: its peak grows with the work";
+#endif
+    Write("D.C91", Numbered(1));
+    long peak[2] = {};
+    const int counts[2] = {20000, 200000};
+    for (int i = 0; i < 2; ++i) {
+        // One good record and one bad each time round, from a pipe, on three workers.
+        const std::string prefix = "yes 'D.C91\nMISSING.C91' | head -n " +
+                                   std::to_string(counts[i]) + " | /usr/bin/time -f %M -o rss.txt ";
+        const ToolRun r = Tool("--info -j 3 --files-from -", prefix);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), counts[i] / 2);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), counts[i] / 2);
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
+                  "D.C91: 17 x 3, four planes, needs 40 bytes, has 40\n");
+        // Its last line (a failed run's status comes first).
+        std::string rss = Slurp(dir_ / "rss.txt");
+        rss.erase(rss.find_last_not_of('\n') + 1);
+        peak[i] = std::stol(rss.substr(rss.rfind('\n') + 1));
+    }
+    // 180,000 names more; held, they came to some 50 MB.
+    EXPECT_LT(peak[1], peak[0] + 4096) << "peak KB: " << peak[0] << " then " << peak[1];
+}
+
 // Many at a time: the same pictures, the same messages in the same order and the
 // same status as one at a time, for exports and for --info.
 TEST_F(Archive, ManyAtATimeGiveWhatOneAtATimeGives) {
