@@ -122,7 +122,9 @@ class Writer {
         ready_.emplace(index, Ready{std::move(r), drawing});
         for (auto at = ready_.find(next_); at != ready_.end(); at = ready_.find(next_)) {
             const JobResult& done = at->second.result;
-            if (!done.out.empty() || !done.err.empty()) progress_.Wipe();
+            // The line is wiped for what goes to the terminal, not for a catalogue that
+            // goes to a file: that would redraw it once a drawing.
+            if ((!done.out.empty() && outIsTerminal_) || !done.err.empty()) progress_.Wipe();
             if (!done.out.empty()) std::cout << done.out;
             if (!done.err.empty()) std::cerr << done.err;
             failed_ += done.failed ? 1 : 0;
@@ -141,6 +143,7 @@ class Writer {
         bool drawing;
     };
     Progress progress_;
+    bool outIsTerminal_ = ::isatty(STDOUT_FILENO) == 1;
     std::map<std::size_t, Ready> ready_;
     std::size_t next_ = 0, failed_ = 0;
 };
