@@ -202,6 +202,17 @@ TEST_F(Archive, ManyAtATimeGiveWhatOneAtATimeGives) {
         names += " " + name;
     }
     names += " MISSING.C91";
+    // A tree among them, whose walk has lines of its own in their places: a link back
+    // up, and a second input for one picture.
+    fs::create_directories(dir_ / "t/a");
+    fs::create_directories(dir_ / "t/b");
+    for (int i = 0; i < 40; ++i) {
+        Write("t/a/E" + std::to_string(i) + ".C91", Numbered(200 + i));
+        Write("t/b/F" + std::to_string(i) + ".C91", Numbered(300 + i));
+    }
+    Write("t/a/D6.C91", Numbered(400));
+    fs::create_directory_symlink("..", dir_ / "t/b/su");
+    names += " -r t t/a/D6.C91";
     for (const char* form :
          {"-o out%d", "--info", "--info --format=csv", "--info --format=jsonl"}) {
         ToolRun first;
@@ -213,6 +224,18 @@ TEST_F(Archive, ManyAtATimeGiveWhatOneAtATimeGives) {
             if (jobs == 1) {
                 first = r;
                 EXPECT_NE(r.out + r.err, "");
+                // In its place: after the files given before the tree.
+                const std::size_t link =
+                    r.err.find("curveview-png: t/b/su: a link back to a folder above it");
+                EXPECT_NE(link, std::string::npos) << r.err;
+                if (r.err.find("MISSING.C91") != std::string::npos) {
+                    EXPECT_LT(r.err.find("MISSING.C91"), link) << r.err;
+                }
+                if (args[1] == 'o') {
+                    EXPECT_NE(r.err.find("curveview-png: t/a/D6.C91: its picture D6.C91.png is "
+                                         "that of D6.C91: left out\n"),
+                              std::string::npos);
+                }
                 continue;
             }
             EXPECT_EQ(r.out, first.out) << args << " -j " << jobs;
@@ -220,7 +243,8 @@ TEST_F(Archive, ManyAtATimeGiveWhatOneAtATimeGives) {
         }
     }
     const std::set<std::string> one = FilesBelow(dir_ / "out1");
-    EXPECT_EQ(one.size(), 120u - 6 - 6) << "the bad modes and the short files make none";
+    EXPECT_EQ(one.size(), 120u - 6 - 6 + 81) << "the bad modes and the short files make none";
+    EXPECT_TRUE(one.count("a/D6.C91.png") && one.count("b/F39.C91.png"));
     for (const std::string& f : one)
         for (const char* other : {"out3", "out8"})
             EXPECT_TRUE(Slurp(dir_ / "out1" / f) == Slurp(dir_ / other / f)) << other << "/" << f;
