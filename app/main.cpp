@@ -8,9 +8,9 @@
 #include "platform/hosts/shared/std_streams.h"
 #include "platform/machine/machine.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <iostream>
 #include <new>
 #include <span>
 #include <string>
@@ -24,8 +24,14 @@ constexpr int kUsageError = 64;
 // The PC's heap overflow, as a run that runs out of memory ends.
 constexpr int kOutOfMemory = 203;
 
+// A report on standard error, in one write. No iostream here: its set-up of the eight
+// standard streams and their locale would run at every start.
+void Report(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
 int UsageError(const std::string& error) {
-    std::cerr << "curveview: " << error << "\n" << cli::TryHelp("curveview");
+    Report("curveview: " + error + "\n" + cli::TryHelp("curveview"));
     return kUsageError;
 }
 
@@ -42,7 +48,7 @@ int main(int argc, char** argv) {
         const std::string text =
             line.help ? app::HelpText() : cli::VersionText("curveview", CURVEVIEW_VERSION);
         if (std::string error = hosts::WriteStandardOutput(text); !error.empty()) {
-            std::cerr << "curveview: " << error << '\n';
+            Report("curveview: " + error + "\n");
             return 1;
         }
         return 0;
@@ -51,7 +57,7 @@ int main(int argc, char** argv) {
     if (app::NamesFiles(line.operands)) {
         // A file at fault is one line naming it: the line itself is right.
         if (std::string error = app::StartWithFiles(line.operands, shown); !error.empty()) {
-            std::cerr << "curveview: " << error << '\n';
+            Report("curveview: " + error + "\n");
             return kUsageError;
         }
     } else if (!line.operands.empty()) {
@@ -69,7 +75,7 @@ int main(int argc, char** argv) {
         std::string why;
         const auto chosen = hosts::ChooseHost(line.host, app::CurrentFolder(), why);
         if (!chosen.host) {
-            std::cerr << "curveview: " << why << '\n';
+            Report("curveview: " + why + "\n");
             return 1;
         }
         pc::Machine machine;
@@ -87,6 +93,6 @@ int main(int argc, char** argv) {
             failure = e.what();
         }
     }
-    std::cerr << "curveview: " << failure << '\n';
+    Report("curveview: " + failure + "\n");
     return status;
 }

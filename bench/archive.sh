@@ -49,15 +49,6 @@ echo "drawings $count"
 echo "cores ${cpus[*]}"
 echo "load_at_start $(cut -d' ' -f1-3 /proc/loadavg)"
 
-now() { date +%s%N; }
-timed() { # FILE, then a command: appends the command's time in seconds to FILE
-  local out=$1 t0 t1
-  shift
-  t0=$(now)
-  "$@"
-  t1=$(now)
-  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f\n", (b - a) / 1e9 }' >>"$out"
-}
 on() { taskset -c "$(IFS=,; echo "${cpus[*]:0:$1}")" "${@:2}"; }
 ours() { on "$1" "$bin/curveview-png" -j "$1" -r -o "$work/out-ours" "$work/tree"; }
 xargs_side() {
@@ -87,9 +78,11 @@ if ! diff -r -q "$work/out-ours" "$work/out-xargs" >/dev/null; then
   echo "bench/archive: the two sides did not make the same pictures" >&2
   exit 1
 fi
+# The runs' times in seconds (timed writes ms).
+seconds() { awk '{ printf "%.6g\n", $1 / 1000 }' "$1"; }
 for n in "${steps[@]}"; do
-  echo "ours_j${n}_s $(spread <"$t/ours_$n")"
-  echo "xargs_P${n}_s $(spread <"$t/xargs_$n")"
+  echo "ours_j${n}_s $(seconds "$t/ours_$n" | spread)"
+  echo "xargs_P${n}_s $(seconds "$t/xargs_$n" | spread)"
   echo "speedup_j$n $(ratios "$t/ours_1" "$t/ours_$n" | spread)"
   echo "xargs_over_ours_$n $(ratios "$t/xargs_$n" "$t/ours_$n" | spread)"
 done

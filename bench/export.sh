@@ -33,8 +33,6 @@ mkdir -p "$work/samples" "$work/drawings" "$work/ours" "$work/ppm" "$work/one"
 source "$(dirname "$0")/drawings.sh"
 drawings_from_samples "$work/samples" "$work/drawings" "$count"
 
-now() { date +%s%N; }
-ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", (b - a) / 1e6 }'; }
 bytes() { find "$1" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }'; }
 # The pixel signatures of a folder's pictures, by name without the extension.
 signatures() { (cd "$1" && "$identify" -format '%t %#\n' -- *.png) | sort; }
@@ -47,15 +45,6 @@ same_pixels() { # FOLDER_A FOLDER_B WHAT
 # shellcheck source=stats.sh
 source "$(dirname "$0")/stats.sh"
 rounds=${CURVEVIEW_BENCH_ROUNDS:-5}
-timed() { # FILE, then a command: appends the command's time in ms to FILE
-  local out=$1 t0 t1
-  shift
-  t0=$(now)
-  "$@"
-  t1=$(now)
-  ms "$t0" "$t1" >>"$out"
-  echo >>"$out"
-}
 
 # Warm: every drawing and both programs read once before any timing.
 cat "$work"/drawings/* >/dev/null
@@ -87,7 +76,6 @@ for ((r = 0; r < rounds; r++)); do
       timed "$t/im_fastest_over" im_into "$work/im-fastest" "${opts[@]}"; }
   done
 done
-for f in "$t"/*; do sed -i '/^$/d' "$f"; done
 same_pixels "$work/ours" "$work/im-fastest" "mogrify (fastest)"
 same_pixels "$work/ours" "$work/im-default" "mogrify (default)"
 same_pixels "$work/ours" "$work/im-smallest" "mogrify (smallest)"
@@ -136,7 +124,6 @@ for ((r = 0; r < (rounds + 1) / 2; r++)); do
   timed "$t/per_ours" per_ours
   timed "$t/per_convert" per_convert
 done
-sed -i '/^$/d' "$t/per_ours" "$t/per_convert"
 same_pixels "$work/one" "$work/one-im" "convert, one process a picture"
 per() { awk -v n="$count" '{ printf "%.4g\n", $1 / n }' "$1" | spread; }
 echo "ours_per_picture_ms $(per "$t/per_ours")"

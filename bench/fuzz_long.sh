@@ -7,8 +7,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-3600}
 shift || true
 rc=0
-mkdir -p "$root/build-fuzz"
-log="$root/build-fuzz/long.log"
+mkdir -p "$root/build-sanitize"
+log="$root/build-sanitize/fuzz-long.log"
 FUZZ_JOBS=${FUZZ_JOBS:-4} "$root/scripts/fuzz.sh" "$seconds" "$@" 2>&1 | tee "$log" |
   grep -E '^(== |[a-z_]+: [0-9]+ executions|fuzz.sh: )' || rc=$?
 echo "executions per target (${seconds}s, ${FUZZ_JOBS:-4} jobs each):"

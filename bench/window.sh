@@ -67,7 +67,9 @@ anchor="$work/sdl-window"
 # shellcheck disable=SC2046 # pkg-config's words
 cc -O2 -o "$anchor" "$here/bench/sdl_window.c" $(pkg-config --cflags --libs sdl2) ||
     fail "cannot build the anchor bench/sdl_window.c"
-on_core() { if [[ -n "${CURVEVIEW_BENCH_CORE:-}" ]]; then taskset -c "$CURVEVIEW_BENCH_CORE" "$@"; else "$@"; fi; }
+# Becomes the command (on the core), so that a job started with it is the command itself
+# and its $! the one to end: a shell left between would be ended and the server kept.
+exec_on_core() { if [[ -n "${CURVEVIEW_BENCH_CORE:-}" ]]; then exec taskset -c "$CURVEVIEW_BENCH_CORE" "$@"; else exec "$@"; fi; }
 # The shell that is about to become the program, pinned before the clock starts.
 pin_self() { [[ -z "${CURVEVIEW_BENCH_CORE:-}" ]] || taskset -cp "$CURVEVIEW_BENCH_CORE" "$BASHPID" >/dev/null; }
 side_pid=""
@@ -98,7 +100,7 @@ side_by_side() { # LABEL [XVFB OPTION]...
     local label=$1 saved=$DISPLAY
     shift
     : >"$work/side.display"
-    on_core Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "$@" 3>"$work/side.display" \
+    exec_on_core Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "$@" 3>"$work/side.display" \
         >/dev/null 2>&1 &
     side_server=$!
     for _ in $(seq 400); do [[ -s "$work/side.display" ]] && break; sleep 0.05; done
@@ -129,7 +131,6 @@ side_by_side "Xvfb -noreset" -noreset
 
 start_viewer
 x11_window
-now() { date +%s%N; }
 # Sends the keys, waits for the next present and prints the viewer's key event to that
 # present and xdotool's start to the key event, in ms: "VIEWER SENDING".
 timed_key() {

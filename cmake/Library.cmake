@@ -31,6 +31,16 @@ function(curveview_test name dir)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Line tables are enough for a failing test's backtrace, and full debug information is a
+  # quarter of a test file's compile time.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+  # GoogleTest's headers are much of a test file's compile time: parsed once a program,
+  # with clang (the sanitizer build). GCC 12 and 14 lose the system headers' silence
+  # through a precompiled header and warn falsely in libstdc++'s string copies.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>
+      <algorithm> <filesystem> <fstream>)
+  endif()
   target_compile_definitions(${name} PRIVATE
     CURVEVIEW_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CURVEVIEW_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     CURVEVIEW_VERSION="${PROJECT_VERSION}")

@@ -91,7 +91,7 @@ install(FILES ${pkg_out}/copyright ${pkg_out}/changelog.gz DESTINATION ${CMAKE_I
 
 # The desktop: the entry that starts the window, and whatever icons data/icons/
 # holds, in their hicolor folders.
-install(FILES ${CMAKE_SOURCE_DIR}/data/curveview.desktop
+install(FILES ${CURVEVIEW_DATA_DIR}/curveview.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
   OPTIONAL FILES_MATCHING PATTERN "*.png" PATTERN "*.svg")
@@ -154,14 +154,20 @@ foreach(line IN LISTS entries)
   endif()
 endforeach()
 string(REGEX REPLACE "\n$" "" appstream_releases "${appstream_releases}")
+# It provides every type of drawing (cmake/DrawingTypes.cmake).
+set(appstream_mediatypes "")
+foreach(type IN LISTS CURVEVIEW_MIME_TYPES)
+  string(APPEND appstream_mediatypes "    <mediatype>${type}</mediatype>\n")
+endforeach()
+string(REGEX REPLACE "\n$" "" appstream_mediatypes "${appstream_mediatypes}")
 configure_file(${CMAKE_SOURCE_DIR}/data/curveview.metainfo.xml.in
   ${pkg_out}/${CURVEVIEW_APPSTREAM_ID}.metainfo.xml @ONLY)
 install(FILES ${pkg_out}/${CURVEVIEW_APPSTREAM_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # File managers: the drawings' MIME type and the thumbnailer that draws them.
-install(FILES ${CMAKE_SOURCE_DIR}/data/curveview.xml
+install(FILES ${CURVEVIEW_DATA_DIR}/curveview.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
-install(FILES ${CMAKE_SOURCE_DIR}/data/curveview.thumbnailer
+install(FILES ${CURVEVIEW_DATA_DIR}/curveview.thumbnailer
   DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 # Bash completion, where bash-completion loads it by the command's name: one script
 # for the three programs, under each one's name.
@@ -173,8 +179,11 @@ endforeach()
 # zsh and fish completion, where Debian's zsh and fish look for them.
 install(FILES ${CMAKE_SOURCE_DIR}/data/zsh/_curveview
   DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/fish/
+# fish loads a command's completion, and a function the completions call, by its name.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/fish/completions/
   DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d FILES_MATCHING PATTERN "*.fish")
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/fish/functions/
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_functions.d FILES_MATCHING PATTERN "*.fish")
 
 set(CPACK_PACKAGE_NAME curveview)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds by a preset of CMakePresets.json, "default" into build/ (or
-# "sanitize" into build-sanitize/ with --sanitize), and prints the build folder.
+# "sanitize" into build-sanitize/ with --sanitize: clang, the one scripts/clang.sh picks,
+# with the fuzzers), and prints the build folder.
 # --programs builds the three programs only, without the tests; the test builds
 # (without it) treat warnings as errors.
 #   scripts/build.sh [--sanitize] [--programs] [CMAKE OPTION...]
@@ -17,6 +18,10 @@ while [[ $# -gt 0 ]]; do
     *) break ;;
   esac
 done
+if [[ $preset == sanitize ]]; then
+  { read -r cc && read -r cxx; } < <("$root/scripts/clang.sh") || exit 1
+  export CC=$cc CXX=$cxx
+fi
 (cd "$root" && cmake --preset "$preset" "${extra[@]}" "$@" >/dev/null)
 cmake --build "$dir" -j "$(nproc)" "${targets[@]}" >&2
 echo "$dir"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang, ASan + UBSan) into build-fuzz/ and runs each for
-# SECONDS (default 30) from a seed corpus made fresh by the project's own tools.
-# Fails on any finding; the crashing input is kept in build-fuzz/findings/.
+# Builds the libFuzzer targets (clang, ASan + UBSan) in the sanitizer build,
+# build-sanitize/, and runs each for SECONDS (default 30) from a seed corpus made fresh by
+# the project's own tools. Fails on any finding; the crashing input is kept in
+# build-sanitize/findings/.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 # Environment: FUZZ_JOBS (parallel runs per target, default 1), FUZZ_AT_ONCE (targets run
 # side by side, default 1).
@@ -9,13 +10,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
 shift || true
-dir="$root/build-fuzz"
+dir="$root/build-sanitize"
 all=(image_decoder put_image name_list dos_paths key_decoder)
 
-# The clang the package lists pick (scripts/clang.sh), with the "fuzz" preset.
+# The clang the package lists pick (scripts/clang.sh), with the "sanitize" preset.
 { read -r cc && read -r cxx; } < <("$root/scripts/clang.sh") || exit 1
 
-(cd "$root" && CC=$cc CXX=$cxx cmake --preset fuzz >/dev/null)
+(cd "$root" && CC=$cc CXX=$cxx cmake --preset sanitize >/dev/null)
 targets=("$@")
 [[ ${#targets[@]} -gt 0 ]] || targets=("${all[@]}")
 build=(fuzz_make_seeds)

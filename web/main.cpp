@@ -7,11 +7,17 @@
 #include "platform/machine/cp437.h"
 #include "platform/machine/machine.h"
 
+#include <dirent.h>
 #include <emscripten.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <exception>
+#include <fstream>
 #include <string>
+#include <vector>
 
 // clang-format off
 EM_JS(void, cv_failed, (const char* why), {
@@ -20,6 +26,30 @@ EM_JS(void, cv_failed, (const char* why), {
 // clang-format on
 
 namespace {
+
+// The samples' folder in the order of the folder it was packed from: the packager may
+// sort a folder's files, and DOS lists a folder in its own order. Each name moved, in
+// that order, to a new folder, which then takes the old one's place (the file system
+// lists a folder in the order its entries came).
+void KeepFolderOrder(const std::string& folder, const char* orderFile) {
+    std::ifstream order(orderFile);
+    if (!order) return;
+    const std::string moved = folder + ".order";
+    if (mkdir(moved.c_str(), 0755) != 0) return;
+    for (std::string name; std::getline(order, name);)
+        if (!name.empty()) std::rename((folder + "/" + name).c_str(), (moved + "/" + name).c_str());
+    // Whatever the list did not name comes after, as the folder had it.
+    if (DIR* dir = opendir(folder.c_str())) {
+        std::vector<std::string> rest;
+        while (const dirent* e = readdir(dir))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                rest.emplace_back(e->d_name);
+        closedir(dir);
+        for (const std::string& name : rest)
+            std::rename((folder + "/" + name).c_str(), (moved + "/" + name).c_str());
+    }
+    if (rmdir(folder.c_str()) == 0) std::rename(moved.c_str(), folder.c_str());
+}
 
 // The graphics screen in words: the drawing on it, and the adapter and mode it was
 // made on (the mode in force: a drawing is shown in the mode its name gives).
@@ -46,6 +76,7 @@ int main() {
     // run's screen until the next one begins.
     pc::Machine machine;
     std::string folder = host.FirstFolder();
+    KeepFolderOrder(folder, "/usr/share/curveview/samples.order");
     for (;;) {
         if (chdir(folder.c_str()) != 0) {
             cv_failed(("cannot open the folder " + folder).c_str());

@@ -159,6 +159,7 @@ const std::unordered_map<std::uint64_t, std::uint8_t>& GlyphKeys() {
 namespace detail {
 
 void ReadBitmapText(int x0, int y0, int w, int h) {
+    if (!pc::TheMachine().readsImageText) return;
     auto& s = pc::TheMachine().screen;
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);

@@ -49,7 +49,10 @@ void EnterGraphics(Screen& s, int w, int h, double pixelAspect) {
     s.width = w;
     s.height = h;
     s.pixelAspect = pixelAspect;
-    s.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    // The old buffer goes first, so that the new one can take its memory rather than
+    // grow the heap (and a first, untouched one leaves its pages untouched).
+    s.pixels = PixelBuffer();
+    s.pixels = PixelBuffer(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     s.graphicsText.clear();
     s.focus.reset();
     s.Touch();

@@ -3,7 +3,10 @@
 // The PC side (dos, gfx) writes it; hosts only read it.
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace pc {
@@ -18,6 +21,29 @@ struct TextCell {
     std::uint8_t attr = 0x07; // bits 0-3 text colour, 4-6 background, 7 blink
     friend bool operator==(const TextCell&, const TextCell&) = default;
 };
+
+// Memory for the graphics screen's pixels that comes zeroed from calloc, which takes
+// fresh pages from the system without writing them: a mode entered and left without
+// a picture (the adapter's detection at start-up) never touches its 300 KB, whose
+// page faults cost more than the rest of the start. A value-initialised element is
+// left as calloc made it, so a buffer is only ever sized when it is made
+// (EnterGraphics makes a new one); copies and insertions write as usual.
+template <class T> struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U> ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    template <class U> void construct(U*) noexcept {}
+    template <class U, class A, class... More> void construct(U* p, A&& a, More&&... more) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a), std::forward<More>(more)...);
+    }
+    friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) = default;
+};
+using PixelBuffer = std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>>;
 
 // The 16 colours of the EGA/VGA default palette, also those of the colour text mode.
 extern const std::array<Rgb, 16> kEgaColours;
@@ -81,7 +107,7 @@ struct Screen {
     bool graphics = false;
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> pixels;          // width * height colour numbers
+    PixelBuffer pixels;                        // width * height colour numbers
     std::array<Rgb, 16> palette = kEgaColours; // colour number -> RGB for the mode in force
     double pixelAspect = 1.0; // shown height / width of a pixel of the graphics mode
 

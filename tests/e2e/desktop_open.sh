@@ -37,9 +37,11 @@ dl="$work/Scaricati"
 drawing="$dl/ellisse grande.C92"
 cp "$dl/ELLISSE.C92" "$drawing"
 type=$(xdg-mime query filetype "$drawing")
-[[ $type == image/x-curveview-drawing ]] || fail "xdg-mime sees the drawing as '$type'"
-app=$(xdg-mime query default image/x-curveview-drawing)
-[[ $app == curveview.desktop ]] || fail "the drawings' application is '$app', not curveview.desktop"
+[[ $type == image/x-curveview-drawing-92 ]] || fail "xdg-mime sees the drawing as '$type'"
+for type in image/x-curveview-drawing-92 image/x-curveview-drawing; do
+  app=$(xdg-mime query default "$type")
+  [[ $app == curveview.desktop ]] || fail "the application of $type is '$app', not curveview.desktop"
+done
 
 # What the window must show: the drawing at once, then the menu (the headless host).
 mkdir "$work/expected"
@@ -71,11 +73,7 @@ xdotool key Return
 x11_shows 01 menu
 import -window root "$work/desktop-menu.png"
 xdotool key Escape
-for _ in $(seq 50); do
-  kill -0 "$shown_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$shown_pid" 2>/dev/null && fail "the viewer did not end after Esc"
+x11_wait_end "$shown_pid" Esc
 shown_pid=""
 if xdotool search --class '^curveview$' >/dev/null 2>&1; then fail "the window is still open after Esc"; fi
 
@@ -91,11 +89,7 @@ wy=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ {print $NF}')
 x11_shows 00 prompt
 import -window root "$work/desktop-prompt.png"
 xdotool key ctrl+c
-for _ in $(seq 50); do
-  kill -0 "$shown_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$shown_pid" 2>/dev/null && fail "the viewer did not end after Ctrl+C"
+x11_wait_end "$shown_pid" Ctrl+C
 shown_pid=""
 if [[ ${CURVEVIEW_KEEP_SHOTS:-} ]]; then cp "$work"/desktop-*.png "$CURVEVIEW_KEEP_SHOTS/"; fi
 echo "desktop: xdg-open started the window on the drawing ($title), then its menu; without a file it opens as ever"

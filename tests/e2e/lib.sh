@@ -50,6 +50,19 @@ e2e_wait_for() {
   fail "the screen never showed: $text"
 }
 
+# Waits (up to 20 s) until the command ($2 on, a function or program) prints $1; false
+# where it never does. What it printed last is in E2E_GOT, for the failure's words.
+e2e_wait_output() {
+  local want=$1
+  shift
+  for _ in $(seq 1 200); do
+    E2E_GOT=$("$@" || true)
+    [[ $E2E_GOT == "$want" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Waits (up to 20 s) until the screen no longer shows the text $1.
 e2e_wait_gone() {
   local text=$1

@@ -60,6 +60,17 @@ e2e_shell_run_viewer "strace -f -qq -o '$log' -e trace=$traced"
 e2e_wait_prompt
 e2e_keys "dis" Enter
 e2e_wait_menu
+# A series of two drawings shown, then the menu again. The screen is taken before
+# Enter: the next drawing may be up by the time a look after it is taken.
+two_drawings_then_menu() {
+  local shown
+  e2e_wait_next_drawing
+  shown=$(e2e_screen)
+  e2e_keys Enter
+  e2e_wait_next_drawing "$shown"
+  e2e_keys Enter
+  e2e_wait_menu
+}
 # The conics, then the name-lists.
 e2e_keys Up Left Enter
 e2e_wait_for "Ecco le coniche presenti in dis"
@@ -83,22 +94,12 @@ e2e_wait_request
 e2e_keys "#" Enter
 e2e_wait_for "per finire, inserici # e premi <ENTER>."
 e2e_keys "CUBICA.B92" Enter "FOLDER.C92" Enter "CASSINI.Q91" Enter "#" Enter
-e2e_wait_next_drawing
-shown=$(e2e_screen) # before Enter: the next drawing may be up by the time a look after it is taken
-e2e_keys Enter
-e2e_wait_next_drawing "$shown"
-e2e_keys Enter
-e2e_wait_menu
+two_drawings_then_menu
 # A name-list.
 e2e_keys Enter
 e2e_wait_request
 e2e_keys "MIA.FIL" Enter
-e2e_wait_next_drawing
-shown=$(e2e_screen) # before Enter: the next drawing may be up by the time a look after it is taken
-e2e_keys Enter
-e2e_wait_next_drawing "$shown"
-e2e_keys Enter
-e2e_wait_menu
+two_drawings_then_menu
 # Another folder, then Ctrl-Break at the prompt.
 e2e_keys Right Enter
 e2e_wait_prompt
@@ -159,9 +160,7 @@ window_use() { # LOG, then environment settings for the viewer
   xdotool key Return
   x11_shows 16 "menu-last-$n"
   xdotool key Escape
-  for _ in $(seq 100); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.1; done
-  wait "$viewer_pid" || code=$?
-  viewer_pid=""
+  x11_viewer_ended Esc
   [[ "$code" == 0 ]] || fail "the window ended with $code, not 0 after Esc"
   for f in ELLISSE.C92 MIA.FIL CUBICA.B92; do
     grep -qE "openat\\(.*\"dis/$f\", O_RDONLY" "$wlog" || fail "window: the read of $f is not in the log"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The AppStream metainfo, as software centres read it: valid by this release's
 # appstreamcli (no error, no warning), its launchable the desktop entry that is
-# installed, what it provides the programs and the drawings' MIME type, its
+# installed, what it provides the programs and the drawings' MIME types, its
 # screenshots pictures of docs/, its releases the changelog's.
 source "$(dirname "$0")/lib.sh"
 : "${CURVEVIEW_SOURCE:?CURVEVIEW_SOURCE must name the source tree}"
@@ -38,8 +38,11 @@ launchable=$(xml launchable)
 [[ -f "$work/prefix/share/applications/$launchable" ]] || fail "its launchable '$launchable' is not installed"
 [[ $(xml provides/binary | sort | tr '\n' ' ') == "curveview curveview-png curveview-samples " ]] ||
   fail "it provides the binaries '$(xml provides/binary | tr '\n' ' ')'"
-mime=$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$CURVEVIEW_SOURCE/data/curveview.xml")
-[[ $(xml provides/mediatype) == "$mime" ]] || fail "it provides the type '$(xml provides/mediatype)', not $mime"
+# Every drawing type the installed MIME package defines, the generic one and each mode's.
+mime=$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$work/prefix/share/mime/packages/curveview.xml" | sort)
+[[ $(wc -l <<<"$mime") -gt 10 ]] || fail "the installed MIME package defines only $(echo $mime)"
+[[ $(xml provides/mediatype | sort) == "$mime" ]] ||
+  fail "it provides the types '$(xml provides/mediatype | tr '\n' ' ')', not $(echo $mime)"
 [[ -n $(xml "content_rating[@type]") ]] || fail "it has no OARS content rating"
 for url in $(xml screenshots/screenshot/image); do
   [[ $url == https://* && -f "$CURVEVIEW_SOURCE/docs/${url##*/}" ]] ||

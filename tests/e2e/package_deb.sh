@@ -104,6 +104,7 @@ usr/share/doc/curveview/copyright
 usr/share/fish/vendor_completions.d/curveview-png.fish
 usr/share/fish/vendor_completions.d/curveview-samples.fish
 usr/share/fish/vendor_completions.d/curveview.fish
+usr/share/fish/vendor_functions.d/__curveview_files.fish
 usr/share/man/man1/curveview-png.1.gz
 usr/share/man/man1/curveview-samples.1.gz
 usr/share/man/man1/curveview.1.gz
@@ -182,7 +183,12 @@ exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 grep -qx 'Icon=curveview' "$desktop" || fail "the entry names no curveview icon"
 # It opens the drawings a file manager hands it (tests/e2e/desktop_open.sh opens one).
 [[ $exec_line == *' %F' ]] || fail "the entry's Exec '$exec_line' takes no files (%F)"
-grep -qx 'MimeType=image/x-curveview-drawing;' "$desktop" || fail "the entry names not the drawings' type"
+# Every drawing type the package's MIME types define: the generic one, then each mode's.
+types=$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$root/usr/share/mime/packages/curveview.xml")
+[[ $(head -n 1 <<<"$types") == image/x-curveview-drawing && $(wc -l <<<"$types") -gt 10 ]] ||
+  fail "the MIME package defines the types $(echo $types)"
+mime_line="MimeType=$(tr '\n' ';' <<<"$types")"
+grep -qxF "$mime_line" "$desktop" || fail "the entry names not the drawings' types: $(grep ^MimeType= "$desktop")"
 
 # The MIME type: a file manager with only this package's type and the common ones
 # sees drawings of every family, in any case, and nothing else. Two readers decide it:
@@ -199,21 +205,24 @@ while read -r source name want; do
   [[ $source == "$name" ]] || cp "$work/mimetest/$source" "$work/mimetest/$name"
   names+=("$work/mimetest/$name") wants+=("$want")
 done <<'CASES'
-ELLISSE.C92 ELLISSE.C92 image/x-curveview-drawing
-FOLIUM.B12 folium.b12 image/x-curveview-drawing
-LEMNISCA.Q31 Lemnisca.q31 image/x-curveview-drawing
+ELLISSE.C92 ELLISSE.C92 image/x-curveview-drawing-92
+FOLIUM.B12 folium.b12 image/x-curveview-drawing-12
+LEMNISCA.Q31 Lemnisca.q31 image/x-curveview-drawing-31
 SERIE.FIL serie.fil text/plain
 ELLISSE.C92 ELLISSE.C9 application/octet-stream
 ELLISSE.C92 ELLISSE.C921 application/octet-stream
 ELLISSE.C92 ELLISSE.X92 application/octet-stream
 ELLISSE.C92 ELLISSE.C9A application/octet-stream
 CASES
-# Every digit in either place, each family.
+# Every digit in either place, each family: a mode's own type where it has one (the
+# longer, weightier pattern wins), else the generic type.
 for family in C b Q; do
   for d in 0 1 2 3 4 5 6 7 8 9; do
-    for ext in "$family${d}5" "${family}4$d"; do
+    for ext in "$family${d}5" "${family}4$d" "${family}${d}0" "${family}${d}1"; do
       cp "$work/mimetest/ELLISSE.C92" "$work/mimetest/D.$ext"
-      names+=("$work/mimetest/D.$ext") wants+=(image/x-curveview-drawing)
+      want=image/x-curveview-drawing-${ext: -2}
+      grep -qx "$want" <<<"$types" || want=image/x-curveview-drawing
+      names+=("$work/mimetest/D.$ext") wants+=("$want")
     done
   done
 done
@@ -236,7 +245,7 @@ echo "ok: gio and mimetype type all ${#names[@]} names as they should"
 # The thumbnailer: for the drawings' type, by the packaged picture tool.
 thumb="$root/usr/share/thumbnailers/curveview.thumbnailer"
 head -n 1 "$thumb" | grep -qx '\[Thumbnailer Entry\]' || fail "the thumbnailer has no entry group"
-grep -qx 'MimeType=image/x-curveview-drawing;' "$thumb" || fail "the thumbnailer is not for the drawings' type"
+grep -qxF "$mime_line" "$thumb" || fail "the thumbnailer is not for the drawings' types: $(grep ^MimeType= "$thumb")"
 thumb_exec=$(sed -n 's/^Exec=//p' "$thumb")
 [[ -x "$root/usr/bin/${thumb_exec%% *}" ]] || fail "the thumbnailer's Exec '$thumb_exec' is not a packaged program"
 # What a file manager runs: %s the size, %i the drawing, %o the picture to write.

@@ -6,28 +6,16 @@
 # the viewer's last frame above it), and the note says why there was symbol art.
 set -euo pipefail
 BIN=${CURVEVIEW_BIN:?}
-for tool in tmux screen python3; do
-    command -v $tool >/dev/null || { echo "no $tool: skipped"; exit 0; }
-done
-work=$(mktemp -d)
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=screen_lib.sh
+source "$here/screen_lib.sh"
+screen_test_start python3
 T="tmux -u -f /dev/null -L curveview-screen-${work##*/}"
-trap '$T kill-server 2>/dev/null || true; [ -n "${keep:-}" ] || rm -rf "$work"' EXIT
-fail() { keep=1; echo "FAIL: $* (kept in $work)"; echo "--- pane ---"; $T capture-pane -p 2>/dev/null || true; exit 1; }
-"$BIN/curveview-samples" "$work/samples" >/dev/null
-# screen ends with its pane, never left detached behind.
-echo "autodetach off" >"$work/screenrc"
 
 # screen gets TERM=screen from tmux's pane and gives it on; no TMUX, so the viewer
 # sees screen alone.
 $T new-session -d -x 100 -y 35 -e LANG=C.UTF-8 \
     "cd $work/samples && env -u TMUX -u DISPLAY -u WAYLAND_DISPLAY screen -c $work/screenrc sh -c 'echo TERM=\$TERM; $BIN/curveview 2>$work/err.txt; echo rc=\$?; sleep 30'"
-wait_for() {
-    for _ in $(seq 100); do
-        $T capture-pane -p | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    fail "the pane never showed: $1"
-}
 wait_for "Specifica in quale drive"
 $T send-keys Enter
 wait_for "VEDERE I DISEGNI"
@@ -52,19 +40,14 @@ done
 [[ -n "$last" && $now == "$last" ]] || fail "the drawing never stood still as symbol art"
 $T capture-pane -p -e >"$work/drawing.txt"
 # Cells by foreground colour (screen says 8 colours as SGR 30-37).
-read -r red green yellow <<<"$(python3 - "$work/drawing.txt" <<'PY'
-import re, sys
-text = open(sys.argv[1], encoding="utf-8", errors="replace").read()
+read -r red green yellow <<<"$(PYTHONPATH=$here python3 - "$work/drawing.txt" <<'PY'
+import sys
+import pane_cells
 counts = {31: 0, 32: 0, 33: 0}
-fg = 39
-for part in re.split(r"(\x1b\[[0-9;]*m)", text):
-    if part.startswith("\x1b["):
-        for p in (part[2:-1] or "0").split(";"):
-            n = int(p or 0)
-            if n == 0 or n == 39: fg = 39
-            elif 30 <= n <= 37: fg = n
-    elif fg in counts:
-        counts[fg] += sum(1 for ch in part if not ch.isspace())
+for row in pane_cells.rows(sys.argv[1]):
+    for ch, fg, _ in row:
+        if fg in counts and not ch.isspace():
+            counts[fg] += 1
 print(counts[31], counts[32], counts[33])
 PY
 )"
@@ -79,23 +62,11 @@ wait_for "rc=0"
 # The menu's rows whole: 80 cells each on a black background; above them nothing of
 # the viewer's last frame (the menu, on black), once the screen was given back.
 $T capture-pane -p -e -N >"$work/end.txt"
-python3 - "$work/end.txt" <<'PY' || fail "the screen left behind is not whole rows of white on black"
-import re, sys
+PYTHONPATH=$here python3 - "$work/end.txt" <<'PY' || fail "the screen left behind is not whole rows of white on black"
+import sys
+import pane_cells
 rows = open(sys.argv[1], encoding="utf-8", errors="replace").read().split("\n")
-bg = 49  # tmux carries the attributes from one line to the next
-def cells(line):
-    global bg
-    out = []
-    for part in re.split(r"(\x1b\[[0-9;]*m)", line):
-        if part.startswith("\x1b["):
-            for p in (part[2:-1] or "0").split(";"):
-                n = int(p or 0)
-                if n == 0 or n == 49: bg = 49
-                elif 40 <= n <= 47: bg = n
-        else:
-            out += [(ch, bg) for ch in part]
-    return out
-shown = [cells(r) for r in rows]
+shown = [[(ch, bg) for ch, _, bg in row] for row in pane_cells.rows(sys.argv[1])]
 menu = [i for i, r in enumerate(rows) if "ELENCO CONICHE" in r]
 assert len(menu) == 1, f"the menu {len(menu)} times on the screen"
 first = menu[0] - 2  # the help line and the frame's top above it

@@ -62,20 +62,13 @@ done
 [[ $wide -gt 66 && $wide -le 80 ]] || fail "after the resize to 120 x 30 the picture is $wide columns wide, not about 80"
 echo "resized to 120 x 30: the drawing is $wide columns wide"
 tmux -L "$E2E_SOCKET" resize-window -t e2e -x 80 -y 25
-for _ in $(seq 1 100); do
-  [[ "$(e2e_screen)" == "$art" ]] && break
-  sleep 0.1
-done
-[[ "$(e2e_screen)" == "$art" ]] || fail "back at 80 x 25 the drawing is not as first drawn"
+e2e_wait_output "$art" e2e_screen || fail "back at 80 x 25 the drawing is not as first drawn"
 
 # Enter: the menu screen again, its rows exactly as before, no symbol art left.
 e2e_keys Enter
 e2e_wait_menu
-for _ in $(seq 1 200); do
-  [[ "$(menu_rows)" == "$menu" ]] && break
-  sleep 0.1
-done
-[[ "$(menu_rows)" == "$menu" ]] || fail "menu rows differ: $(diff <(echo "$menu") <(menu_rows))"
+e2e_wait_output "$menu" menu_rows ||
+  fail "menu rows differ: $(diff <(echo "$menu") <(echo "$E2E_GOT"))"
 [[ $(symbol_count) -eq 0 ]] || fail "symbol art left on the text screen"
 e2e_screen | sed -n '6,25p' | grep -q '[^ ]' && fail "the lower window is not blank after the drawing"
 e2e_screen | grep -qP '[\x{2580}-\x{259F}\x{2801}-\x{28FF}]' && fail "picture symbols left on the text screen"

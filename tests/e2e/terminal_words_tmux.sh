@@ -5,25 +5,11 @@
 # pane's text; the caption in its colour.
 set -euo pipefail
 BIN=${CURVEVIEW_BIN:?}
-for tool in tmux screen; do
-    command -v $tool >/dev/null || { echo "no $tool: skipped"; exit 0; }
-done
 export LC_ALL=C.UTF-8
-work=$(mktemp -d)
-T=""
-trap '[ -n "$T" ] && $T kill-server 2>/dev/null || true; [ -n "${keep:-}" ] || rm -rf "$work"' EXIT
-fail() { keep=1; echo "FAIL: $* (kept in $work)"; echo "--- pane ---"; $T capture-pane -p 2>/dev/null || true; exit 1; }
-"$BIN/curveview-samples" "$work/samples" >/dev/null
-echo "autodetach off" >"$work/screenrc"
+# shellcheck source=screen_lib.sh
+source "$(dirname "$0")/screen_lib.sh"
+screen_test_start
 
-pane() { $T capture-pane -p "$@" | sed 's/ *$//'; }
-wait_for() { # fixed text on the pane
-    for _ in $(seq 100); do
-        pane | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    fail "the pane never showed: $1"
-}
 wait_line() { # a whole line, as an extended regular expression
     for _ in $(seq 100); do
         pane | grep -qxE -- "$1" && return 0

@@ -5,7 +5,8 @@
 # (its own extension kept), the picture to be written in /tmp. The picture must come
 # out as it does outside the sandbox.
 source "$(dirname "$0")/lib.sh"
-: "${CURVEVIEW_SOURCE:?CURVEVIEW_SOURCE must name the source tree}"
+: "${CURVEVIEW_MIME_XML:?CURVEVIEW_MIME_XML must name the MIME types of the drawings}"
+: "${CURVEVIEW_THUMBNAILER:?CURVEVIEW_THUMBNAILER must name the thumbnailer}"
 for tool in bwrap compare update-mime-database unshare; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/packages/test.txt)"
 done
@@ -25,7 +26,7 @@ fi
 
 # The thumbnailer's own command, with the programs of this build where a package
 # puts them (read-only, as /usr is).
-exec_line=$(sed -n 's/^Exec=//p' "$CURVEVIEW_SOURCE/data/curveview.thumbnailer")
+exec_line=$(sed -n 's/^Exec=//p' "$CURVEVIEW_THUMBNAILER")
 program=${exec_line%% *}
 [[ -x $CURVEVIEW_BIN/$program ]] || fail "the thumbnailer's program $program is not built"
 dir=$work/disegni
@@ -64,7 +65,7 @@ if ! /usr/bin/python3 -c 'import gi; gi.require_version("GnomeDesktop", "3.0")' 
 fi
 # A sanitizer build's thumbnailer ends with 134 inside gnome-desktop's sandbox, where
 # the plain build, the one file managers run, makes its pictures.
-if ldd "$CURVEVIEW_BIN/$program" 2>/dev/null | grep -q libasan; then
+if grep -q -a __asan_init "$CURVEVIEW_BIN/$program"; then # GCC links its runtime, clang builds it in
   echo "note: gnome-desktop's own factory not tried: a sanitizer build does not run in its sandbox"
   exit 0
 fi
@@ -74,8 +75,8 @@ if ! unshare -m --propagation private true 2>/dev/null; then
 fi
 share=$work/share
 mkdir -p "$share/mime/packages" "$share/thumbnailers" "$work/home"
-cp "$CURVEVIEW_SOURCE/data/curveview.xml" "$share/mime/packages/"
-cp "$CURVEVIEW_SOURCE/data/curveview.thumbnailer" "$share/thumbnailers/"
+cp "$CURVEVIEW_MIME_XML" "$share/mime/packages/"
+cp "$CURVEVIEW_THUMBNAILER" "$share/thumbnailers/"
 update-mime-database "$share/mime" >/dev/null 2>&1 || fail "update-mime-database rejects the type"
 cat >"$work/factory.py" <<'EOF'
 import sys, gi
@@ -85,7 +86,7 @@ factory = GnomeDesktop.DesktopThumbnailFactory.new(GnomeDesktop.DesktopThumbnail
 for path in sys.argv[1:]:
     file = Gio.File.new_for_path(path)
     mime = file.query_info("standard::content-type", 0, None).get_content_type()
-    if mime != "image/x-curveview-drawing":
+    if mime != "image/x-curveview-drawing-" + path[-2:]:
         sys.exit(f"{path} is seen as {mime}")
     factory.generate_thumbnail(file.get_uri(), mime, None).savev(path + ".gnome.png", "png", [], [])
 EOF

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The thumbnailer as a file manager's thumbnail service runs it: Debian's tumbler, on a
 # D-Bus session bus of its own, asked over D-Bus for the thumbnails of the sample
-# drawings and of drawings with long names, our thumbnailer and MIME type found on
-# XDG_DATA_DIRS. tumbler makes a file, hands it over as OUT and reads the picture
+# drawings and of drawings with long names, each by its own MIME type, our thumbnailer
+# and MIME types found on XDG_DATA_DIRS. tumbler makes a file, hands it over as OUT and reads the picture
 # through its own descriptor: each thumbnail must land in its cache, whole.
 source "$(dirname "$0")/lib.sh"
-: "${CURVEVIEW_SOURCE:?CURVEVIEW_SOURCE must name the source tree}"
+: "${CURVEVIEW_MIME_XML:?CURVEVIEW_MIME_XML must name the MIME types of the drawings}"
+: "${CURVEVIEW_THUMBNAILER:?CURVEVIEW_THUMBNAILER must name the thumbnailer}"
 
 tumblerd=$(ls /usr/lib/*/tumbler-1/tumblerd 2>/dev/null | head -n 1 || true)
 for tool in dbus-run-session gdbus update-mime-database file; do
@@ -16,8 +17,8 @@ done
 work=$E2E_WORK
 share="$work/share"
 mkdir -p "$share/mime/packages" "$share/thumbnailers" "$work/home/.cache"
-cp "$CURVEVIEW_SOURCE/data/curveview.xml" "$share/mime/packages/"
-cp "$CURVEVIEW_SOURCE/data/curveview.thumbnailer" "$share/thumbnailers/"
+cp "$CURVEVIEW_MIME_XML" "$share/mime/packages/"
+cp "$CURVEVIEW_THUMBNAILER" "$share/thumbnailers/"
 update-mime-database "$share/mime" >/dev/null 2>&1
 
 dir="$work/disegni"
@@ -32,7 +33,8 @@ mapfile -t drawings < <(cd "$dir" && ls | grep -v '\.FIL$')
 import hashlib, pathlib, sys
 uris = [pathlib.Path(sys.argv[1], name).as_uri() for name in sys.argv[2:]]
 print(repr(uris))
-print(repr(["image/x-curveview-drawing"] * len(uris)))
+# Each drawing's type is its mode's: image/x-curveview-drawing-92 for ELLISSE.C92.
+print(repr(["image/x-curveview-drawing-" + name[-2:] for name in sys.argv[2:]]))
 for uri in uris:
     print(hashlib.md5(uri.encode()).hexdigest())
 EOF

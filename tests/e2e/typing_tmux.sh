@@ -11,12 +11,8 @@ e2e_wait_prompt
 e2e_keys -l "$burst"
 # The prompt stands on row 2 (51 characters and a blank); the echo wraps onto row 4.
 want="${E2E_PROMPT} ${burst:0:126}"
-for _ in $(seq 1 100); do
-  echo_text=$(e2e_screen | sed -n 2,4p | tr -d '\n')
-  [[ "$echo_text" == "$want" ]] && break
-  sleep 0.1
-done
-[[ "$echo_text" == "$want" ]] || fail "the echo is not the first 126 keys in order: $echo_text"
+echo_rows() { e2e_screen | sed -n 2,4p | tr -d '\n'; }
+e2e_wait_output "$want" echo_rows || fail "the echo is not the first 126 keys in order: $E2E_GOT"
 e2e_keys Enter
 e2e_wait_menu
 e2e_keys Up Left Enter

@@ -73,6 +73,16 @@ text_x() { echo $((wx + dx + ($1 * dw) / 720)); }
 text_y() { echo $((wy + dy + ($1 * dh) / 400)); }
 # The middle of the blank left half of cell (col, row) on the screen.
 cell_pixel() { pixel "$1" "$(text_x $(($2 * 9 + 2)))" "$(text_y $(($3 * 16 + 8)))"; }
+# Photographs the window as $1 until the highlight stands on the second item, at cell
+# (31, 3) (up to 10 s); false where it never does.
+highlight_on_second() {
+    for _ in $(seq 50); do
+        shot "$1"
+        [[ $(cell_pixel "$1" 31 3) == "$grey" ]] && return 0
+        sleep 0.2
+    done
+    return 1
+}
 
 grey=AAAAAA
 white=FFFFFF
@@ -97,13 +107,8 @@ done
 # --- Keys as PC key bytes.
 xdotool key --delay 80 Down
 await '^tasti: 00 50$'
-# The next picture shows it (up to 10 s).
-for _ in $(seq 50); do
-    shot moved
-    [[ $(cell_pixel moved 31 3) == "$grey" ]] && break
-    sleep 0.2
-done
-[[ $(cell_pixel moved 31 3) == "$grey" ]] || fail "Down did not move the highlight"
+# The next picture shows it.
+highlight_on_second moved || fail "Down did not move the highlight"
 [[ $(cell_pixel moved 31 2) == "$black" ]] || fail "item 1 still highlighted after Down"
 xdotool key --delay 80 Return KP_Enter BackSpace Tab F1 shift+F10 ctrl+F1 alt+F10 Home Next \
     KP_Left Delete alt+q alt+m ctrl+a ctrl+z
@@ -173,13 +178,8 @@ for _ in $(seq 50); do
 done
 (( ww == 1200 && wh == 600 )) || fail "the window did not resize: ${ww}x${wh}"
 dw=800 dh=600 dx=200 dy=0
-# Drawn again for the new size: the highlight where 4:3 puts it (up to 10 s).
-for _ in $(seq 50); do
-    shot wide
-    [[ $(cell_pixel wide 31 3) == "$grey" ]] && break
-    sleep 0.2
-done
-[[ $(cell_pixel wide 31 3) == "$grey" ]] || fail "the highlight is not where 4:3 puts it"
+# Drawn again for the new size: the highlight where 4:3 puts it.
+highlight_on_second wide || fail "the highlight is not where 4:3 puts it"
 [[ $(pixel wide $((wx + 100)) $((wy + 300))) == "$black" ]] || fail "left bar not black"
 [[ $(pixel wide $((wx + 1100)) $((wy + 300))) == "$black" ]] || fail "right bar not black"
 

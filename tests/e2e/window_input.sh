@@ -11,9 +11,7 @@ bin="${CURVEVIEW_BIN:?}"
 source "${CURVEVIEW_SOURCE:?}/tests/e2e/x11_lib.sh"
 x11_test_start
 x11_need
-for p in curveview curveview-samples window_expect window_close window_drag; do
-    [[ -x "$bin/$p" ]] || fail "missing $bin/$p"
-done
+x11_need_programs curveview curveview-samples window_expect window_close window_drag
 mkdir "$work/samples" "$work/expected"
 "$bin/curveview-samples" "$work/samples" >/dev/null
 
@@ -21,14 +19,6 @@ start_viewer() {
     (cd "$work/samples" && exec env ${quit_hint:+SDL_QUIT_ON_LAST_WINDOW_CLOSE=$quit_hint} "$bin/curveview") >"$work/out.txt" 2>"$work/err.txt" </dev/null &
     viewer_pid=$!
     x11_window
-}
-# Waits (up to 5 s) for the viewer's end and reads its exit code into `code`.
-ended() {
-    code=0
-    for _ in $(seq 50); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$viewer_pid" 2>/dev/null && fail "the viewer did not end"
-    wait "$viewer_pid" || code=$?
-    viewer_pid=""
 }
 
 # --- 1,000 keys at once. The answer kept is 61 letters and digits; between them 939
@@ -67,7 +57,7 @@ x11_shows 01 typed
 xdotool key Return Up Left Return
 x11_shows 05 listing
 xdotool key Escape
-ended
+x11_viewer_ended
 (( code == 0 )) || fail "Esc ended the viewer with $code"
 
 # --- An event that names a window gone by the time it is answered (here a drag whose
@@ -82,7 +72,7 @@ x11_shows 00 prompt-before-drag
 xdotool key Return
 x11_shows 01 menu-after-drag
 xdotool key Escape
-ended
+x11_viewer_ended
 (( code == 0 )) || fail "after a drag from a window gone, Esc ended the viewer with $code"
 [[ ! -s "$work/err.txt" ]] || fail "after a drag from a window gone: stderr '$(cat "$work/err.txt")'"
 
@@ -90,7 +80,7 @@ ended
 # gives, but nothing on standard error (no "^C": no key was typed), and the window gone.
 close_ends() {
     "$bin/window_close" "$window" || fail "window_close could not send the message"
-    ended
+    x11_viewer_ended
     (( code == 255 )) || fail "the close button in $1 ended the viewer with $code"
     [[ ! -s "$work/err.txt" ]] || fail "the close button in $1: stderr '$(cat "$work/err.txt")'"
     if xdotool search --class '^curveview$' >/dev/null 2>&1; then fail "the window is still open"; fi

@@ -161,9 +161,7 @@ icon="${CURVEVIEW_SOURCE}/data/icons/hicolor/64x64/apps/curveview.png"
 cmp -s "$work/icon.txt" "$work/icon-want.txt" ||
   fail "the window's icon differs from $icon: $(diff "$work/icon.txt" "$work/icon-want.txt" | head -3)"
 xdotool key Return Escape # the start folder, then the end from the menu
-for _ in $(seq 50); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$viewer_pid" 2>/dev/null && fail "the window did not end after Esc"
-wait "$viewer_pid" || fail "Esc in the window did not end with 0"
-viewer_pid=""
+x11_viewer_ended Esc
+(( code == 0 )) || fail "Esc in the window ended it with $code, not 0"
 
 echo "window start: ok"

@@ -14,9 +14,7 @@ bin="${CURVEVIEW_BIN:?}"
 source "${CURVEVIEW_SOURCE:?}/tests/e2e/x11_lib.sh"
 x11_test_start
 x11_need
-for p in curveview curveview-samples curveview-png window_expect; do
-    [[ -x "$bin/$p" ]] || fail "missing $bin/$p"
-done
+x11_need_programs curveview curveview-samples curveview-png window_expect
 
 mkdir "$work/samples" "$work/expected"
 "$bin/curveview-samples" "$work/samples" >/dev/null
@@ -72,9 +70,7 @@ lit=$(convert "$work/got-rect.png" -fuzz 10% -fill black -opaque black -format '
 # Esc in the menu: the program ends with 0, says nothing on standard error, and the
 # window is gone.
 xdotool key Escape
-code=0
-wait "$viewer_pid" || code=$?
-viewer_pid=""
+x11_viewer_ended Esc
 (( code == 0 )) || fail "Esc ended the viewer with $code"
 [[ ! -s "$work/err.txt" ]] || fail "standard error after Esc: $(cat "$work/err.txt")"
 if xdotool search --class '^curveview$' >/dev/null 2>&1; then fail "the window is still open"; fi
@@ -94,10 +90,7 @@ xdotool key Return
 x11_shows 03 nosuch-request
 xdotool type SERIE.FIL
 xdotool key Return
-code=0
-for _ in $(seq 50); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.1; done
-wait "$viewer_pid" || code=$?
-viewer_pid=""
+x11_viewer_ended "the missing folder"
 (( code == 3 )) || fail "the missing folder ended the viewer with $code"
 grep -qE '^Runtime error 003 at 0000:[0-9A-F]{4}\.$' "$work/err.txt" ||
     fail "no report line on standard error: '$(cat "$work/err.txt")'"

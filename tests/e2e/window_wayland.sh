@@ -70,10 +70,7 @@ wait_for drawing 600 yellow
 xdotool key Return
 sleep 0.5
 xdotool key Escape
-code=0
-for _ in $(seq 100); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.1; done
-wait "$viewer_pid" || code=$?
-viewer_pid=""
+x11_viewer_ended Esc
 (( code == 0 )) || fail "Esc ended the viewer with $code"
 [[ -z "$(ls -A "$work/cache")" ]] || fail "the cache folder has $(find "$work/cache" | head -5)"
 if [[ -s "$work/strace.log" ]]; then

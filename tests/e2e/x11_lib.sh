@@ -30,11 +30,33 @@ fail() {
     keep=1
     exit 1
 }
+# Waits (up to 20 s: a sanitizer build under strace on a busy machine is slow) for the
+# process $1 to end; fails where it does not, the key or event that should have ended
+# it ($2) named.
+x11_wait_end() { # PID [WHAT]
+    for _ in $(seq 200); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+    fail "the viewer did not end${2:+ after $2}"
+}
+# Waits for the end of the viewer this script started (`viewer_pid`) and reads its
+# exit code into `code`.
+x11_viewer_ended() { # [WHAT]
+    x11_wait_end "$viewer_pid" "${1:-}"
+    code=0
+    wait "$viewer_pid" || code=$?
+    viewer_pid=""
+}
 
 x11_need() {
     local tool
     for tool in Xvfb xdotool xwd convert compare "$@"; do
         command -v "$tool" >/dev/null || fail "missing $tool (see scripts/packages/test.txt)"
+    done
+}
+# The built programs the script runs, in $bin.
+x11_need_programs() {
+    local program
+    for program in "$@"; do
+        [[ -x "$bin/$program" ]] || fail "missing $bin/$program"
     done
 }
 

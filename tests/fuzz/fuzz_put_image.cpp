@@ -81,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     static_cast<std::uint8_t>((px * 7 + py * 13 + fill) & maxColour);
         patternKey = key;
     }
-    s.pixels = pattern;
-    const std::vector<std::uint8_t> before = s.pixels;
+    s.pixels.assign(pattern.begin(), pattern.end());
+    const std::vector<std::uint8_t> before(s.pixels.begin(), s.pixels.end());
 
     gfx::PutImage(x, y, image, op);
     Check(s.graphics && s.pixels.size() == before.size() &&

@@ -190,7 +190,7 @@ void RunScenario(const Scenario& s, const Folder& f, ProgramRun& r) {
     s.keys(r.host, f);
     r.host.onWait = [&r](const pc::Machine& m, int) {
         if (m.screen.graphics) {
-            r.frames.push_back(m.screen.pixels);
+            r.frames.emplace_back(m.screen.pixels.begin(), m.screen.pixels.end());
             r.frameWidth = m.screen.width;
             r.frameHeight = m.screen.height;
         } else {

@@ -1,7 +1,7 @@
 // The drawings read through Qt's image plugins, as Qt programs read pictures: by
-// QImageReader from the file (KDE's previews), from memory with the name's suffix as
-// the format (Gwenview), and by content alone. Each picture must be the one
-// curveview-png's thumbnailer makes at the same size.
+// QImageReader from the file (KDE's previews), from memory with the format the file's
+// MIME type names (Gwenview) or the name's suffix, and by content alone. Each picture must be the
+// one curveview-png's thumbnailer makes at the same size.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QMimeDatabase>
+#include <QMimeType>
 
 #include <algorithm>
 #include <cctype>
@@ -33,6 +35,21 @@ const fs::path& Samples() {
         return d;
     }();
     return dir;
+}
+
+// The drawings' MIME types as this build installs them, with the common ones, seen by
+// Qt's MIME database alone (the test's own data folders); set before its first use.
+void UseBuiltMimeTypes(const fs::path& share) {
+    const fs::path packages = share / "mime" / "packages";
+    fs::create_directories(packages);
+    fs::copy_file(CURVEVIEW_BIN_DIR "/../data/curveview.xml", packages / "curveview.xml");
+    const fs::path common = "/usr/share/mime/packages/freedesktop.org.xml";
+    if (fs::exists(common)) fs::copy_file(common, packages / common.filename());
+    // Without the cache Qt reads the XML files themselves.
+    const std::string cmd = "update-mime-database '" + (share / "mime").string() + "' 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0) fs::remove(share / "mime" / "mime.cache");
+    setenv("XDG_DATA_DIRS", share.c_str(), 1);
+    setenv("XDG_DATA_HOME", (share / "home").c_str(), 1);
 }
 
 std::vector<std::string> SampleDrawings() {
@@ -87,7 +104,7 @@ TEST_P(EachSample, ReadsAsTheThumbnailerDrawsIt) {
     ASSERT_FALSE(want.isNull()) << "curveview-png made no thumbnail of " << GetParam();
     EXPECT_EQ(FirstDifference(image, want), "") << GetParam() << " read by its name";
 
-    // Gwenview's way: the bytes in memory, the name's suffix as the format.
+    // The bytes in memory, the name's suffix as the format.
     QFile in(path);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     QByteArray bytes = in.readAll();
@@ -96,6 +113,24 @@ TEST_P(EachSample, ReadsAsTheThumbnailerDrawsIt) {
     const QByteArray suffix = file.extension().string().substr(1).c_str();
     QImageReader fromMemory(&buffer, suffix.toLower());
     EXPECT_EQ(FirstDifference(fromMemory.read(), want), "") << GetParam() << " read from memory";
+
+    // Gwenview's way: the file's MIME type by its name, a Qt reader for that type, and
+    // the bytes in a nameless buffer with the type's first pattern's suffix as the
+    // format ("c12" for a cubic's B12 too).
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    const QString dm = QString::fromStdString(GetParam()).right(2);
+    ASSERT_EQ(type.name().toStdString(), "image/x-curveview-drawing-" + dm.toStdString());
+    EXPECT_TRUE(type.inherits(QStringLiteral("image/x-curveview-drawing"))) << GetParam();
+    EXPECT_TRUE(QImageReader::supportedMimeTypes().contains(type.name().toLatin1()))
+        << type.name().toStdString() << " has no reader";
+    const QByteArray format = type.preferredSuffix().toLatin1();
+    EXPECT_EQ(format.toStdString(), "c" + dm.toStdString());
+    EXPECT_TRUE(QImageReader::imageFormatsForMimeType(type.name().toLatin1()).contains(format))
+        << format.toStdString();
+    QBuffer nameless(&bytes);
+    nameless.open(QIODevice::ReadOnly);
+    QImageReader asGwenview(&nameless, format);
+    EXPECT_EQ(FirstDifference(asGwenview.read(), want), "") << GetParam() << " read as Gwenview";
 
     // KDE's thumbnailer asks by content, on the file.
     QImageReader byContent(path);
@@ -115,6 +150,43 @@ TEST(Plugin, NamesTheDrawingsMimeType) {
     EXPECT_TRUE(QImageReader::supportedMimeTypes().contains("image/x-curveview-drawing"));
     for (const char* format : {"c92", "b12", "q31", "curveview"})
         EXPECT_TRUE(QImageReader::supportedImageFormats().contains(format)) << format;
+}
+
+// A drawing's type names its mode exactly where the plugin draws that mode: the types
+// and the plugin come from the one table of modes, and neither may lose or gain one.
+TEST(Plugin, HasATypeForEachModeItDraws) {
+    const fs::path dir = Samples() / "modes";
+    fs::create_directories(dir);
+    QFile source(QString::fromStdString((Samples() / "ELLISSE.C92").string()));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    int typed = 0;
+    for (int driver = 0; driver <= 9; ++driver)
+        for (int mode = 0; mode <= 9; ++mode) {
+            const QString dm = QString::number(driver) + QString::number(mode);
+            // The plugin's handler takes the file by its name, before any drawing.
+            const QString path = QString::fromStdString((dir / "DISEGNO.C").string()) + dm;
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+            out.close();
+            const bool drawn = QImageReader(path).canRead();
+            // Named by the type's suffix alone, Qt finds the plugin for that mode too.
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            EXPECT_EQ(QImageReader(&buffer, "c" + dm.toLatin1()).canRead(), drawn)
+                << dm.toStdString();
+            for (const char* family : {"C", "b", "Q"}) {
+                const QString name = "DISEGNO." + QLatin1String(family) + dm;
+                const QString type =
+                    QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
+                const QString want = drawn ? "image/x-curveview-drawing-" + dm
+                                           : QStringLiteral("image/x-curveview-drawing");
+                EXPECT_EQ(type.toStdString(), want.toStdString()) << name.toStdString();
+            }
+            typed += drawn;
+        }
+    EXPECT_GE(typed, 10) << "too few modes drawn";
 }
 
 // What is no drawing the viewer shows is refused, and said so, never drawn.
@@ -160,8 +232,11 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     // Only the plugins of this build, not any installed ones.
     QCoreApplication::setLibraryPaths({QStringLiteral(CURVEVIEW_QT_PLUGINS)});
+    const fs::path mime = Samples().string() + "-mime";
+    UseBuiltMimeTypes(mime);
     testing::InitGoogleTest(&argc, argv);
     const int code = RUN_ALL_TESTS();
     fs::remove_all(Samples());
+    fs::remove_all(mime);
     return code;
 }

@@ -1,6 +1,7 @@
 // curveview-png over an archive: folders and trees as operands, kept below -o; names
 // from a file; many drawings at once with the output of one at a time; the catalogue.
 #include "png_tool.h"
+#include "sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,8 @@
 #include <filesystem>
 #include <set>
 
+namespace tooltest {
 namespace {
-
-namespace fs = std::filesystem;
-
-using tooltest::Image;
-using tooltest::PngTool;
-using tooltest::Stripes;
-using tooltest::ToolRun;
 
 // Every file below `root`, as paths relative to it.
 std::set<std::string> FilesBelow(const fs::path& root) {
@@ -150,11 +145,7 @@ TEST_F(Archive, NamesFromAFileMakeOneSheet) {
     EXPECT_EQ(Tool("--files-from none.txt").code, 1);
     // Endless input is one line, in little memory: it was kept whole until memory ran out.
     // (AddressSanitizer's own mappings need more address space than the limit leaves.)
-#if defined(__SANITIZE_ADDRESS__)
-    const char* const limit = "timeout 60 ";
-#else
-    const char* const limit = "ulimit -v 200000; timeout 60 ";
-#endif
+    const char* const limit = kAddressSanitizer ? "timeout 60 " : "ulimit -v 200000; timeout 60 ";
     const ToolRun endless = Tool("--info --files-from /dev/zero", limit);
     EXPECT_EQ(endless.code, 1);
     EXPECT_NE(endless.err.find("/dev/zero: a name of 4096 bytes or more"), std::string::npos)
@@ -307,3 +298,4 @@ for got, w in zip(records, want):
 }
 
 } // namespace
+} // namespace tooltest

@@ -12,13 +12,8 @@
 #include <fstream>
 #include <sys/wait.h>
 
+namespace tooltest {
 namespace {
-
-namespace fs = std::filesystem;
-
-using tooltest::PngTool;
-using tooltest::Stripes;
-using tooltest::ToolRun;
 
 TEST_F(PngTool, RawPicturesHoldTheColourNumbersAndTheModesPalette) {
     Write("STRIPES.C91", Stripes());
@@ -150,3 +145,4 @@ TEST_F(PngTool, UsageErrorsExitWithTwo) {
 }
 
 } // namespace
+} // namespace tooltest

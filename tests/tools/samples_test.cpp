@@ -114,7 +114,7 @@ int PiecesOf(const tools::SampleDrawing& s, std::uint8_t colour) {
 // Shown again, a drawing's caption is known as text at its place, and nothing of the
 // curves and axes is taken for text.
 TEST(Samples, TheCaptionIsReadBackAsTextAndNothingElseIs) {
-    tools::DrawingRenderer renderer;
+    tools::DrawingRenderer renderer(tools::DrawingRenderer::Text::Read);
     for (const auto& s : Samples()) {
         SCOPED_TRACE(s.name);
         std::string why;

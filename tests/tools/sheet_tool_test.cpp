@@ -14,13 +14,8 @@
 
 #include <algorithm>
 
+namespace tooltest {
 namespace {
-
-namespace fs = std::filesystem;
-using tooltest::Image;
-using tooltest::PngTool;
-using tooltest::Stripes;
-using tooltest::ToolRun;
 
 // The sheet's layout at the default tile width: tiles 8 pixels apart and from the
 // edges, the screen's area 320 x 240, the two lines beneath 4 and 20 pixels below it.
@@ -299,3 +294,4 @@ TEST_F(PngTool, AThumbnailFillsAnEmptyFileInPlaceAndReplacesAnyOther) {
 }
 
 } // namespace
+} // namespace tooltest

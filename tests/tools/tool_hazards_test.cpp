@@ -27,14 +27,8 @@
 
 extern char** environ;
 
+namespace tooltest {
 namespace {
-
-namespace fs = std::filesystem;
-
-using tooltest::Image;
-using tooltest::PngTool;
-using tooltest::Stripes;
-using tooltest::ToolRun;
 
 // Files named NAME.* beside NAME: what a writer left behind.
 std::vector<std::string> LeftBeside(const fs::path& dir, const std::string& name) {
@@ -456,3 +450,4 @@ TEST_F(PngTool, ACompressorThatCannotBeLoadedIsOneLineAndStatusOne) {
 }
 
 } // namespace
+} // namespace tooltest

@@ -5,10 +5,12 @@ through the pickers and by dropping, the ends of a run, the page on a phone with
 touch keys, the one-file page opened from disk, and no request to any address but the
 page's own.
 
-    test_page.py --page build-web --bin NATIVE/bin [--shots DIR]
+    test_page.py --page build-web --bin NATIVE/bin --samples FOLDER [--shots DIR]
 
 NATIVE/bin holds curveview-samples and window_expect (the viewer on the headless host,
-writing its picture at every key wait). Prints "N passed, N failed" last.
+writing its picture at every key wait); FOLDER is the one the page's samples were
+packed from, which the headless host lists in the order the page keeps. Prints
+"N passed, N failed" last.
 """
 
 import argparse
@@ -128,9 +130,8 @@ class PageCase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory(prefix="CVW")
-        cls.samples = os.path.join(cls.tmp.name, "samples")
-        subprocess.run([os.path.join(ARGS.bin, "curveview-samples"), cls.samples], check=True,
-                       stdout=subprocess.DEVNULL)
+        # The folder the page's samples were packed from, whose order the page keeps.
+        cls.samples = ARGS.samples
         cls.server = cdp.Server(ARGS.page)
         cls.browser = cdp.Browser(width=1000, height=800)
         cls.browser.call("Network.enable")
@@ -663,11 +664,14 @@ def main():
     parser.add_argument("--page", required=True)
     parser.add_argument("--bin", required=True)
     parser.add_argument("--shots")
+    parser.add_argument("--samples", required=True,
+                        help="the folder the page's samples were packed from")
     parser.add_argument("--axe", help="axe-core's axe.min.js, for the accessibility tests")
     parser.add_argument("tests", nargs="*")
     ARGS = parser.parse_args()
     ARGS.bin = os.path.abspath(ARGS.bin)
     ARGS.page = os.path.abspath(ARGS.page)
+    ARGS.samples = os.path.abspath(ARGS.samples)
     # The tests of the other files import this one by its name: this module, not a
     # second copy without ARGS.
     sys.modules.setdefault("test_page", sys.modules[__name__])

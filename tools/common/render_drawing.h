@@ -29,6 +29,13 @@ struct Rendered {
 // machine and its screen for each one. Attached to the library while it draws.
 class DrawingRenderer {
   public:
+    // Whether the text of a drawing (its caption) is read from its pixels, as the
+    // viewer's hosts read it: a tool keeps only the pixels, and the search costs more
+    // than the rest of the drawing's showing.
+    enum class Text { Skipped, Read };
+    explicit DrawingRenderer(Text text = Text::Skipped) {
+        machine_.readsImageText = text == Text::Read;
+    }
     // Shows `image` at (0, 0) in driver/mode as the viewer does and returns the whole
     // screen, valid until the next call; `size` gets the drawing's rectangle, cut to
     // the screen. On a problem, returns null and sets `why` to the reason.

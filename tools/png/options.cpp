@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 namespace png_tool {
 
@@ -111,19 +112,34 @@ int ParseNumber(const std::string& option, const std::string& text) {
     UsageError("option " + cli::Quoted(option) + " wants a number, not " + cli::Quoted(text));
 }
 
+// The options that only turn something on, and those that take a number, with where each
+// lands.
+constexpr std::pair<Id, bool Options::*> kSwitches[] = {
+    {kRecursive, &Options::recursive}, {kNul, &Options::nulSeparated}, {kRaw, &Options::raw},
+    {kForce, &Options::force},         {kInfo, &Options::info},
+};
+constexpr std::pair<Id, std::optional<int> Options::*> kNumbers[] = {
+    {kColumns, &Options::columns}, {kTile, &Options::tile}, {kSize, &Options::size},
+    {kDriver, &Options::driver},   {kMode, &Options::mode},
+};
+
 void Apply(const cli::Given& g, Options& o) {
+    for (const auto& [id, flag] : kSwitches)
+        if (g.id == id) {
+            o.*flag = true;
+            return;
+        }
+    for (const auto& [id, number] : kNumbers)
+        if (g.id == id) {
+            o.*number = ParseNumber(g.typed, g.value);
+            return;
+        }
     switch (g.id) {
     case kOutput:
         o.output = g.value;
         break;
-    case kRecursive:
-        o.recursive = true;
-        break;
     case kFilesFrom:
         o.filesFrom = g.value;
-        break;
-    case kNul:
-        o.nulSeparated = true;
         break;
     case kJobs:
         o.jobs = ParseNumber(g.typed, g.value);
@@ -131,30 +147,6 @@ void Apply(const cli::Given& g, Options& o) {
         break;
     case kSheet:
         o.sheet = g.value;
-        break;
-    case kColumns:
-        o.columns = ParseNumber(g.typed, g.value);
-        break;
-    case kTile:
-        o.tile = ParseNumber(g.typed, g.value);
-        break;
-    case kSize:
-        o.size = ParseNumber(g.typed, g.value);
-        break;
-    case kDriver:
-        o.driver = ParseNumber(g.typed, g.value);
-        break;
-    case kMode:
-        o.mode = ParseNumber(g.typed, g.value);
-        break;
-    case kRaw:
-        o.raw = true;
-        break;
-    case kForce:
-        o.force = true;
-        break;
-    case kInfo:
-        o.info = true;
         break;
     case kFormat:
         o.formatGiven = true;

@@ -5,7 +5,9 @@
 #include "platform/machine/cp437.h"
 
 #include <algorithm>
+#include <array>
 #include <curses.h>
+#include <cwchar>
 
 namespace hosts {
 
@@ -74,15 +76,48 @@ void TextScreen::DrawWords(const pc::Screen& s, int top, int cols, int rows, int
     }
 }
 
+namespace {
+
+bool SameCell(const cchar_t& a, const cchar_t& b) {
+    wchar_t ta[CCHARW_MAX + 1] = {}, tb[CCHARW_MAX + 1] = {};
+    attr_t aa = 0, ab = 0;
+    short pa = 0, pb = 0;
+    getcchar(&a, ta, &aa, &pa, nullptr);
+    getcchar(&b, tb, &ab, &pb, nullptr);
+    return aa == ab && pa == pb && std::wcscmp(ta, tb) == 0;
+}
+
+} // namespace
+
 void TextScreen::Draw(const pc::Screen& s, bool fresh) {
     const bool all = fresh || shadowBlink_ != s.blinkAttribute;
-    if (fresh) erase();
+    // On a cleared screen, a blank whose attribute stores just what the clearing left
+    // (found by drawing the first such blank and reading it back) is not drawn again:
+    // most of a screen is such blanks, and drawing them was most of the first screen's
+    // cost. 1: it stores the cleared cell; 0: it does not; -1: not yet known.
+    cchar_t cleared{};
+    std::array<signed char, 256> blankIsCleared{};
+    blankIsCleared.fill(-1);
+    if (fresh) {
+        erase();
+        mvwin_wch(stdscr, 0, 0, &cleared);
+    }
     for (int row = 0; row < pc::Screen::kTextRows; ++row) {
         for (int col = 0; col < pc::Screen::kTextCols; ++col) {
             std::size_t i = static_cast<std::size_t>(row * pc::Screen::kTextCols + col);
             const pc::TextCell& cell = s.cells[i];
             if (!all && shadow_[i] == cell) continue;
-            DrawCell(col, row, cell, s);
+            const char32_t glyph = pc::Cp437ToUnicode(cell.ch);
+            const bool blank = fresh && (glyph == U' ' || glyph == 0);
+            signed char& known = blankIsCleared[cell.attr];
+            if (!blank || known != 1) {
+                DrawCell(col, row, cell, s);
+                if (blank && known < 0) {
+                    cchar_t stored{};
+                    mvwin_wch(stdscr, row, col, &stored);
+                    known = SameCell(stored, cleared) ? 1 : 0;
+                }
+            }
             shadow_[i] = cell;
         }
     }

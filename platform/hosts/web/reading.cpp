@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -65,8 +66,12 @@ std::string Words(const pc::Screen& s) {
     std::vector<const pc::GraphicsText*> texts;
     for (const pc::GraphicsText& t : s.graphicsText)
         texts.push_back(&t);
-    std::stable_sort(texts.begin(), texts.end(), [](const auto* a, const auto* b) {
-        return a->y != b->y ? a->y < b->y : a->x < b->x;
+    // Ties keep the order they were written in: the pointers are into one vector. (Not
+    // stable_sort: libstdc++ 12's uses get_temporary_buffer, which clang 19 rejects.)
+    std::sort(texts.begin(), texts.end(), [](const auto* a, const auto* b) {
+        if (a->y != b->y) return a->y < b->y;
+        if (a->x != b->x) return a->x < b->x;
+        return std::less<>{}(a, b);
     });
     std::string out = "[";
     for (const pc::GraphicsText* t : texts) {

@@ -3,6 +3,7 @@
 // terminal's modes) and in tmux (to see what a user sees).
 #include "platform/fonts/fonts.h"
 #include "platform/machine/cp437.h"
+#include "sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <functional>
 #include <grp.h>
 #include <map>
+#include <memory>
 #include <poll.h>
 #include <pty.h>
 #include <string>
@@ -85,6 +87,10 @@ class PtyDemo {
             rlimit noCore{0, 0}; // the faults' tests leave no core files
             setrlimit(RLIMIT_CORE, &noCore);
             if (o.fileLimit > 0) {
+                // Nor lines of its symbolizer, which clang's runtime starts as a process
+                // and cannot with the descriptors left (the leaks are known by library).
+                const char* asan = std::getenv("ASAN_OPTIONS");
+                setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":symbolize=0").c_str(), 1);
                 rlimit r{o.fileLimit, o.fileLimit};
                 setrlimit(RLIMIT_NOFILE, &r);
             }
@@ -703,14 +709,6 @@ TEST(TerminalRun, RefusalsNameTheirCauseAndTouchNothing) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true; // GCC's word
-#elif defined(__has_feature)
-constexpr bool kAddressSanitizer = __has_feature(address_sanitizer); // clang's
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 // A type with no description here (a newer terminal's, over ssh) is taken for what its
 // name suggests, and said so in one line at the end.
 TEST(TerminalRun, AnUnknownTypeIsTakenForTheOneItsNameSuggests) {
@@ -777,6 +775,49 @@ TEST(TerminalRun, OnTheLinuxConsoleSymbolArtUsesOnlyWhatItsFontsHave) {
                 fonts);
 }
 
+// The demo's graphics screen (G) and out again: what it showed and what it said at the end.
+struct ArtRun {
+    int status = -1;
+    int symbols = 0;   // U+2500 to U+259F shown
+    std::string shown; // the screen, without escape sequences
+    std::string note;  // the lines at the end, joined as one text
+};
+
+ArtRun ShowTheArt(PtyDemo& demo) {
+    ArtRun run;
+    demo.ReadUntil("VOCE NUMERO 6");
+    demo.ReadUntilQuiet();
+    if (demo.All().find("VOCE NUMERO 6") == std::string::npos) return run;
+    demo.Type("G");
+    // Until the art or the notice is there (a busy machine may be slow to start either).
+    const std::size_t from = demo.All().size();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        demo.ReadUntilQuiet();
+        run.shown = Plain(demo.All().substr(from));
+        run.symbols = 0;
+        for (std::size_t i = 0; i < run.shown.size();) {
+            const pc::Utf8Step step = pc::DecodeUtf8(std::string_view(run.shown).substr(i));
+            i += std::max<std::size_t>(step.length, 1);
+            run.symbols += step.ch && *step.ch >= 0x2500 && *step.ch <= 0x259F;
+        }
+    } while (run.symbols <= 150 && run.shown.find("[schermo grafico]") == std::string::npos &&
+             std::chrono::steady_clock::now() < deadline);
+    std::string tail;
+    demo.Type("x\x1B");
+    run.status = demo.Wait(tail);
+    for (char ch : Plain(tail))
+        if (!std::isspace(static_cast<unsigned char>(ch)) ||
+            (!run.note.empty() && run.note.back() != ' '))
+            run.note += std::isspace(static_cast<unsigned char>(ch)) ? ' ' : ch;
+    return run;
+}
+
+constexpr const char* kArtNote = "shown as symbol art";
+constexpr const char* kWordsOnly = "\"[schermo grafico]\" with its words only, not as symbol art: ";
+constexpr const char* kNotLoaded = "libchafa, which draws it, cannot be loaded";
+constexpr const char* kNoMemory = "there is not the memory left to draw it";
+
 // Where no thread can be started (a process limit, little address space), symbol art
 // is drawn all the same, by this thread: libchafa's own pool waited for ever for
 // threads it never got, and no signal ended it. Where libchafa itself cannot be
@@ -791,43 +832,72 @@ TEST(TerminalRun, SymbolArtNeedsNoThreadsAndSaysWhyItIsMissing) {
     } cases[] = {
         {"one process", {.processLimit = 1}, true},
         {"16 MB", {.addressLimit = 16000 * 1024}, true},
-        {"12 MB", {.addressLimit = 12000 * 1024}, true},
+        {"12 MB", {.addressLimit = 12000 * 1024}, true}, // most likely in bands
         {"8 MB", {.addressLimit = 8000 * 1024}, false},
     };
     for (const auto& c : cases) {
         PtyDemo demo(c.options);
         ASSERT_TRUE(demo.Started());
-        demo.ReadUntil("VOCE NUMERO 6");
-        demo.ReadUntilQuiet();
+        const ArtRun run = ShowTheArt(demo);
         ASSERT_NE(demo.All().find("VOCE NUMERO 6"), std::string::npos) << c.what << ": no start";
-        demo.Type("G");
-        const std::string shown = Plain(demo.ReadUntilQuiet());
-        int symbols = 0;
-        for (std::size_t i = 0; i < shown.size();) {
-            const pc::Utf8Step step = pc::DecodeUtf8(std::string_view(shown).substr(i));
-            i += std::max<std::size_t>(step.length, 1);
-            symbols += step.ch && *step.ch >= 0x2500 && *step.ch <= 0x259F;
-        }
-        std::string tail;
-        demo.Type("x\x1B");
-        EXPECT_EQ(demo.Wait(tail), 0) << c.what << ": ended";
-        std::string note; // its lines joined, as one text
-        for (char ch : Plain(tail))
-            if (!std::isspace(static_cast<unsigned char>(ch)) ||
-                (!note.empty() && note.back() != ' '))
-                note += std::isspace(static_cast<unsigned char>(ch)) ? ' ' : ch;
+        EXPECT_EQ(run.status, 0) << c.what << ": ended";
         if (c.art) {
-            EXPECT_GT(symbols, 150) << c.what;
-            EXPECT_NE(note.find("shown as symbol art"), std::string::npos)
-                << c.what << ": " << note;
+            EXPECT_GT(run.symbols, 150) << c.what;
+            EXPECT_NE(run.note.find(kArtNote), std::string::npos) << c.what << ": " << run.note;
         } else {
-            EXPECT_NE(shown.find("[schermo grafico]"), std::string::npos) << c.what;
-            EXPECT_NE(note.find("\"[schermo grafico]\" with its words only, not as symbol art: "
-                                "libchafa, which draws it, cannot be loaded"),
-                      std::string::npos)
-                << c.what << ": " << note;
+            EXPECT_NE(run.shown.find("[schermo grafico]"), std::string::npos) << c.what;
+            EXPECT_NE(run.note.find(std::string(kWordsOnly) + kNotLoaded), std::string::npos)
+                << c.what << ": " << run.note;
         }
     }
+}
+
+// Between the address space where libchafa cannot be loaded and the one where the
+// picture is drawn, the drawing's memory may not be there: GLib ends the process on an
+// allocation that fails (a SIGTRAP, on trixie at 12 MB), so the room is looked for
+// first, and without it the notice stands and the end says why. The limits where each
+// begins differ with the release's libraries: a sweep, in steps smaller than a drawing
+// takes, run side by side.
+TEST(TerminalRun, InLittleAddressSpaceSymbolArtIsDrawnOrSaidMissingNeverACrash) {
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "an AddressSanitizer build cannot run in a small address space";
+    std::vector<rlim_t> limits;
+    for (rlim_t kb = 8500; kb <= 12500; kb += 250)
+        limits.push_back(kb * 1024);
+    // Started here, one by one (a fork while other threads run could inherit a held
+    // lock), then each watched by a thread of its own.
+    std::vector<std::unique_ptr<PtyDemo>> demos;
+    for (rlim_t limit : limits)
+        demos.push_back(std::make_unique<PtyDemo>(DemoOptions{.addressLimit = limit}));
+    std::vector<ArtRun> runs(limits.size());
+    std::vector<std::thread> watchers;
+    for (std::size_t i = 0; i < limits.size(); ++i)
+        watchers.emplace_back([&, i] {
+            if (demos[i]->Started()) runs[i] = ShowTheArt(*demos[i]);
+        });
+    for (std::thread& t : watchers)
+        t.join();
+    int drawn = 0, noMemory = 0;
+    for (std::size_t i = 0; i < limits.size(); ++i) {
+        const std::string what = std::to_string(limits[i] / 1024) + " KB";
+        const ArtRun& run = runs[i];
+        EXPECT_EQ(run.status, 0) << what << ": ended; " << run.note;
+        if (run.note.find(kArtNote) != std::string::npos) {
+            ++drawn;
+            EXPECT_GT(run.symbols, 150) << what;
+            continue;
+        }
+        EXPECT_NE(run.shown.find("[schermo grafico]"), std::string::npos) << what;
+        const bool notLoaded =
+            run.note.find(std::string(kWordsOnly) + kNotLoaded) != std::string::npos;
+        const bool memory = run.note.find(std::string(kWordsOnly) + kNoMemory) != std::string::npos;
+        EXPECT_TRUE(notLoaded || memory) << what << ": " << run.note;
+        noMemory += memory;
+    }
+    std::printf("%zu limits: drawn in %d, without the memory in %d\n", limits.size(), drawn,
+                noMemory);
+    EXPECT_GT(drawn, 0) << "drawn in none";
+    EXPECT_GT(noMemory, 0) << "no limit found between loading libchafa and drawing";
 }
 
 // A `tmux` helper asked about our pane that closes its output and stays, or never

@@ -2,26 +2,15 @@
 # pictures after --sheet, and drawings (.C, .B or .Q and two digits), name-lists
 # (.FIL) and folders.
 
-# Folders, and the files the token begins that end as `pattern` says, in any case.
-function __curveview_png_files -a pattern
-    set -l token (commandline -ct)
-    for f in $token*
-        if test -d $f
-            printf '%s/\n' $f
-        else if test -n "$pattern"; and string match -qri -- $pattern $f
-            echo $f
-        end
-    end
-end
-
-complete -c curveview-png -f -a '(__curveview_png_files "\.([cbq][0-9][0-9]|fil)\$")'
-complete -c curveview-png -s o -l output -x -d 'Write the pictures into this folder' -a '(__curveview_png_files "")'
+# __curveview_files is in vendor_functions.d, shared with the other programs.
+complete -c curveview-png -f -a '(__curveview_files "\.([cbq][0-9][0-9]|fil)\$")'
+complete -c curveview-png -s o -l output -x -d 'Write the pictures into this folder' -a '(__curveview_files "")'
 complete -c curveview-png -s r -l recursive -d 'A folder stands also for the drawings of its subfolders'
 complete -c curveview-png -l files-from -r -d 'The names in this file as well (- for standard input)'
 complete -c curveview-png -s 0 -l null -d 'The names of --files-from end with a NUL'
 complete -c curveview-png -s j -l jobs -x -d 'So many drawings at a time'
 complete -c curveview-png -l format -x -d 'The form of --info' -a 'text csv jsonl'
-complete -c curveview-png -l sheet -x -d 'One picture of all the drawings in a grid' -a '(__curveview_png_files "\.png\$")'
+complete -c curveview-png -l sheet -x -d 'One picture of all the drawings in a grid' -a '(__curveview_files "\.png\$")'
 complete -c curveview-png -l columns -x -d 'Tiles in a row of the sheet'
 complete -c curveview-png -l tile -x -d "A tile's width in pixels"
 complete -c curveview-png -l size -x -d 'One thumbnail of a drawing, its longer side so many pixels'
