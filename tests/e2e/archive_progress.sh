@@ -3,7 +3,8 @@
 # progress line comes once the work is long, is redrawn in place, and is wiped at the
 # end; written to a pipe, nothing of it. Ctrl-C in the terminal stops the run cleanly,
 # one at a time and many at once: ended by SIGINT (130 in the shell), no half picture
-# nor temporary file left, the pictures made so far whole.
+# nor temporary file left, the pictures made so far whole. Names read from a pipe still
+# being written: "N done" until the list ends, then "N of TOTAL".
 source "$(dirname "$0")/lib.sh"
 work=$E2E_WORK
 cd "$work"
@@ -15,6 +16,7 @@ for i in $(seq 1 260); do
   cp -l samples/*.[CBQ][0-9][0-9] "tree/$((i % 8))/c$i/"
 done
 total=$(find tree -type f | wc -l)
+find tree -type f | sort >names.txt
 
 # A pipe: the run's stderr holds nothing.
 "$CURVEVIEW_BIN/curveview-png" -j 2 -r -o piped tree 2>piped.err ||
@@ -76,6 +78,46 @@ if not text.endswith("\r\x1b[K"):
     sys.exit("the progress line is not wiped at the end: %r" % text[-100:])
 check_made("whole", True)
 print("progress: %d redraws, the last %s of %d, wiped at the end" % (len(lines), lines[-1], total))
+
+# A list from a pipe, written over some seconds: the total is not known until it ends.
+with open("names.txt", "rb") as f:
+    names = f.read().splitlines(keepends=True)
+r, w = os.pipe()
+pid, fd = pty.fork()
+if pid == 0:
+    os.dup2(r, 0)
+    os.execv("/bin/sh", ["sh", "-c", 'exec "$0" --info --format=csv -j 2 --files-from - >/dev/null', program])
+os.close(r)
+start = time.monotonic()
+seen, deadline, at = b"", start + 120, 0
+while time.monotonic() < deadline:
+    if at < len(names):
+        # The names over 4 seconds, on any machine: the progress line, which comes after
+        # the first, has 3 seconds in which the list is still open.
+        upto = min(len(names), int(len(names) * (time.monotonic() - start) / 4))
+        os.write(w, b"".join(names[at:upto]))
+        at = upto
+        if at >= len(names):
+            os.close(w)
+    ready, _, _ = select.select([fd], [], [], 0.1)
+    if ready:
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        seen += chunk
+_, status = os.waitpid(pid, 0)
+os.close(fd)
+text = seen.decode("latin-1")
+if not (os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0):
+    sys.exit("the listed run ended with %r: %r" % (status, text[-300:]))
+before = re.findall(r"\r\x1b\[K(\d+) done, \d+ a second, 0 failed", text)
+after = re.findall(r"\r\x1b\[K(\d+) of %d, \d+ a second, \d+:\d\d left, 0 failed" % total, text)
+if not before or not after or text.find(" of %d," % total) < text.rfind(" done, "):
+    sys.exit("not \"done\" and then \"of %d\": %r" % (total, text[-400:]))
+print("a list from a pipe: %d lines of N done, then %d of N of %d" % (len(before), len(after), total))
 
 # Ctrl-C, one at a time and many at once.
 for jobs in ("1", "3"):
