@@ -156,7 +156,8 @@ TEST_F(Archive, NamesFromAFileMakeOneSheet) {
 // taken as the work goes, not held (they were, some 300 bytes a drawing).
 TEST_F(Archive, AListTenTimesLongerTakesNoMoreMemory) {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer keeps what is freed in quarantine: its peak grows with the work";
+    GTEST_SKIP()
+        << "AddressSanitizer keeps what is freed in quarantine: its peak grows with the work";
 #endif
     Write("D.C91", Numbered(1));
     long peak[2] = {};

@@ -81,7 +81,9 @@ JobResult Guarded(const Job& job, const std::string& input) {
             at += size;
             const ResultHeader rh{r.failed ? 1u : 0u, static_cast<std::uint32_t>(r.out.size()),
                                   static_cast<std::uint32_t>(r.err.size())};
-            results.append(reinterpret_cast<const char*>(&rh), sizeof rh).append(r.out).append(r.err);
+            results.append(reinterpret_cast<const char*>(&rh), sizeof rh)
+                .append(r.out)
+                .append(r.err);
         }
         const Header reply{h.count, static_cast<std::uint32_t>(results.size())};
         if (!SendAll(fd, &reply, sizeof reply) || !SendAll(fd, results.data(), results.size()))
@@ -218,9 +220,9 @@ std::vector<Worker> Start(std::size_t count, const Job& job) {
 // A run of the tasks ahead to a worker: false when it has gone.
 bool Send(Worker& w, Ahead& ahead, std::size_t live) {
     auto& jobs = ahead.Jobs();
-    const std::size_t run =
-        ahead.Ended() ? std::clamp<std::size_t>(jobs.size() / (4 * live), 1, kLongestRun)
-                      : kLongestRun;
+    const std::size_t run = ahead.Ended()
+                                ? std::clamp<std::size_t>(jobs.size() / (4 * live), 1, kLongestRun)
+                                : kLongestRun;
     std::string body;
     std::uint32_t count = 0;
     while (count < run && !jobs.empty() && (count == 0 || body.size() < kLargestRun)) {
@@ -238,8 +240,7 @@ bool Send(Worker& w, Ahead& ahead, std::size_t live) {
 // The results of a run a worker has written: false when it has gone.
 bool Collect(Worker& w, Writer& writer) {
     Header h{};
-    if (!ReceiveAll(w.fd, &h, sizeof h) || w.runs == 0 ||
-        h.count > w.pending.size() - w.collected)
+    if (!ReceiveAll(w.fd, &h, sizeof h) || w.runs == 0 || h.count > w.pending.size() - w.collected)
         return false;
     std::string body(h.size, '\0');
     if (!ReceiveAll(w.fd, body.data(), body.size())) return false;
@@ -269,9 +270,10 @@ void Lost(Worker& w, Writer& writer) {
     ::close(w.fd);
     w.fd = -1;
     for (std::size_t i = w.collected; i < w.pending.size(); ++i)
-        writer.Take(w.pending[i],
-                    {true, "", "curveview-png: a worker process ended before its drawing was done\n"},
-                    true);
+        writer.Take(
+            w.pending[i],
+            {true, "", "curveview-png: a worker process ended before its drawing was done\n"},
+            true);
     w.pending.clear();
     w.collected = 0;
     w.runs = 0;
@@ -291,7 +293,9 @@ std::size_t RunJobs(const Source& source, int workerCount, const Job& job) {
     if (wanted > 1 && (!ahead.Ended() || known > 1))
         workers = Start(ahead.Ended() ? std::min(wanted, known) : wanted, job);
     const std::size_t window = kAheadPerWorker * std::max<std::size_t>(workers.size(), 1);
-    const auto roomAhead = [&] { return !ahead.Ended() && ahead.Taken() < writer.Written() + window; };
+    const auto roomAhead = [&] {
+        return !ahead.Ended() && ahead.Taken() < writer.Written() + window;
+    };
     std::vector<pollfd> polled;
     std::vector<Worker*> of;
     for (;;) {

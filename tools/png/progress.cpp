@@ -52,7 +52,8 @@ void Progress::Done(bool failed) {
     failed_ += failed ? 1 : 0;
     if (!terminal_) return;
     const auto now = Clock::now();
-    if (now - start_ < kQuiet || (shown_ && now - drawn_ < kRedraw && done_ != total_.value_or(0))) return;
+    if (now - start_ < kQuiet || (shown_ && now - drawn_ < kRedraw && done_ != total_.value_or(0)))
+        return;
     drawn_ = now;
     Draw();
 }
@@ -67,8 +68,8 @@ void Progress::Draw() {
                       done_, *total_, rate, Duration(left).c_str(), failed_);
     } else {
         // The drawings are still being found: how many there are is not known yet.
-        std::snprintf(line, sizeof line, "\r\033[K%zu done, %.0f a second, %zu failed", done_,
-                      rate, failed_);
+        std::snprintf(line, sizeof line, "\r\033[K%zu done, %.0f a second, %zu failed", done_, rate,
+                      failed_);
     }
     Put(line);
     shown_ = true;
