@@ -155,10 +155,9 @@ TEST_F(Archive, NamesFromAFileMakeOneSheet) {
 // A list of any length read from a pipe takes the memory of a short one: the names are
 // taken as the work goes, not held (they were, some 300 bytes a drawing).
 TEST_F(Archive, AListTenTimesLongerTakesNoMoreMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP()
-        << "AddressSanitizer keeps what is freed in quarantine: its peak grows with the work";
-#endif
+    if (kAddressSanitizer)
+        GTEST_SKIP()
+            << "AddressSanitizer keeps what is freed in quarantine: its peak grows with the work";
     Write("D.C91", Numbered(1));
     long peak[2] = {};
     const int counts[2] = {20000, 200000};
