@@ -4,14 +4,10 @@
 # with the headless host's picture for the same keys); the window's close button ends
 # the program as Ctrl-Break does, in the menu and in a drawing.
 set -Eeuo pipefail
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
 bin="${CURVEVIEW_BIN:?}"
 # shellcheck source=x11_lib.sh
 source "${CURVEVIEW_SOURCE:?}/tests/e2e/x11_lib.sh"
-x11_test_start
-x11_need
-x11_need_programs curveview curveview-samples window_expect window_close window_drag
+x11_window_scenario curveview curveview-samples window_expect window_close window_drag
 mkdir "$work/samples" "$work/expected"
 "$bin/curveview-samples" "$work/samples" >/dev/null
 

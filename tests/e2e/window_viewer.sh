@@ -7,14 +7,10 @@
 # curveview-png's exact pixels too. Then the report line of a run-time error on
 # standard error, with its exit code.
 set -Eeuo pipefail
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
 bin="${CURVEVIEW_BIN:?}"
 # shellcheck source=x11_lib.sh
 source "${CURVEVIEW_SOURCE:?}/tests/e2e/x11_lib.sh"
-x11_test_start
-x11_need
-x11_need_programs curveview curveview-samples curveview-png window_expect
+x11_window_scenario curveview curveview-samples curveview-png window_expect
 
 mkdir "$work/samples" "$work/expected"
 "$bin/curveview-samples" "$work/samples" >/dev/null

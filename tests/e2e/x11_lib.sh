@@ -52,6 +52,15 @@ x11_need() {
         command -v "$tool" >/dev/null || fail "missing $tool (see scripts/packages/test.txt)"
     done
 }
+# A scenario of the viewer's window: started, the tools and the built programs it
+# runs checked. The window's libraries (X, GL) keep memory to the end, which a
+# sanitizer build would report as leaks.
+x11_window_scenario() {
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+    x11_test_start
+    x11_need
+    x11_need_programs "$@"
+}
 # The built programs the script runs, in $bin.
 x11_need_programs() {
     local program

@@ -38,18 +38,11 @@ const fs::path& Samples() {
 }
 
 // The drawings' MIME types as this build installs them, with the common ones, seen by
-// Qt's MIME database alone (the test's own data folders); set before its first use.
-void UseBuiltMimeTypes(const fs::path& share) {
-    const fs::path packages = share / "mime" / "packages";
-    fs::create_directories(packages);
-    fs::copy_file(CURVEVIEW_BIN_DIR "/../data/curveview.xml", packages / "curveview.xml");
-    const fs::path common = "/usr/share/mime/packages/freedesktop.org.xml";
-    if (fs::exists(common)) fs::copy_file(common, packages / common.filename());
-    // Without the cache Qt reads the XML files themselves.
-    const std::string cmd = "update-mime-database '" + (share / "mime").string() + "' 2>/dev/null";
-    if (std::system(cmd.c_str()) != 0) fs::remove(share / "mime" / "mime.cache");
-    setenv("XDG_DATA_DIRS", share.c_str(), 1);
-    setenv("XDG_DATA_HOME", (share / "home").c_str(), 1);
+// Qt's MIME database alone (the build's data folder for these tests); set before its
+// first use.
+void UseBuiltMimeTypes() {
+    setenv("XDG_DATA_DIRS", CURVEVIEW_QT_TEST_SHARE, 1);
+    setenv("XDG_DATA_HOME", CURVEVIEW_QT_TEST_SHARE "/home", 1);
 }
 
 std::vector<std::string> SampleDrawings() {
@@ -232,11 +225,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     // Only the plugins of this build, not any installed ones.
     QCoreApplication::setLibraryPaths({QStringLiteral(CURVEVIEW_QT_PLUGINS)});
-    const fs::path mime = Samples().string() + "-mime";
-    UseBuiltMimeTypes(mime);
+    UseBuiltMimeTypes();
     testing::InitGoogleTest(&argc, argv);
     const int code = RUN_ALL_TESTS();
     fs::remove_all(Samples());
-    fs::remove_all(mime);
     return code;
 }

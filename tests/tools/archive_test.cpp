@@ -152,6 +152,34 @@ TEST_F(Archive, NamesFromAFileMakeOneSheet) {
         << endless.err;
 }
 
+// A list of any length read from a pipe takes the memory of a short one: the names are
+// taken as the work goes, not held (they were, some 300 bytes a drawing).
+TEST_F(Archive, AListTenTimesLongerTakesNoMoreMemory) {
+    if (kAddressSanitizer)
+        GTEST_SKIP()
+            << "AddressSanitizer keeps what is freed in quarantine: its peak grows with the work";
+    Write("D.C91", Numbered(1));
+    long peak[2] = {};
+    const int counts[2] = {20000, 200000};
+    for (int i = 0; i < 2; ++i) {
+        // One good record and one bad each time round, from a pipe, on three workers.
+        const std::string prefix = "yes 'D.C91\nMISSING.C91' | head -n " +
+                                   std::to_string(counts[i]) + " | /usr/bin/time -f %M -o rss.txt ";
+        const ToolRun r = Tool("--info -j 3 --files-from -", prefix);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), counts[i] / 2);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), counts[i] / 2);
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
+                  "D.C91: 17 x 3, four planes, needs 40 bytes, has 40\n");
+        // Its last line (a failed run's status comes first).
+        std::string rss = Slurp(dir_ / "rss.txt");
+        rss.erase(rss.find_last_not_of('\n') + 1);
+        peak[i] = std::stol(rss.substr(rss.rfind('\n') + 1));
+    }
+    // 180,000 names more; held, they came to some 50 MB.
+    EXPECT_LT(peak[1], peak[0] + 4096) << "peak KB: " << peak[0] << " then " << peak[1];
+}
+
 // Many at a time: the same pictures, the same messages in the same order and the
 // same status as one at a time, for exports and for --info.
 TEST_F(Archive, ManyAtATimeGiveWhatOneAtATimeGives) {
@@ -165,6 +193,17 @@ TEST_F(Archive, ManyAtATimeGiveWhatOneAtATimeGives) {
         names += " " + name;
     }
     names += " MISSING.C91";
+    // A tree among them, whose walk has lines of its own in their places: a link back
+    // up, and a second input for one picture.
+    fs::create_directories(dir_ / "t/a");
+    fs::create_directories(dir_ / "t/b");
+    for (int i = 0; i < 40; ++i) {
+        Write("t/a/E" + std::to_string(i) + ".C91", Numbered(200 + i));
+        Write("t/b/F" + std::to_string(i) + ".C91", Numbered(300 + i));
+    }
+    Write("t/a/D6.C91", Numbered(400));
+    fs::create_directory_symlink("..", dir_ / "t/b/su");
+    names += " -r t t/a/D6.C91";
     for (const char* form :
          {"-o out%d", "--info", "--info --format=csv", "--info --format=jsonl"}) {
         ToolRun first;
@@ -176,6 +215,18 @@ TEST_F(Archive, ManyAtATimeGiveWhatOneAtATimeGives) {
             if (jobs == 1) {
                 first = r;
                 EXPECT_NE(r.out + r.err, "");
+                // In its place: after the files given before the tree.
+                const std::size_t link =
+                    r.err.find("curveview-png: t/b/su: a link back to a folder above it");
+                EXPECT_NE(link, std::string::npos) << r.err;
+                if (r.err.find("MISSING.C91") != std::string::npos) {
+                    EXPECT_LT(r.err.find("MISSING.C91"), link) << r.err;
+                }
+                if (args[1] == 'o') {
+                    EXPECT_NE(r.err.find("curveview-png: t/a/D6.C91: its picture D6.C91.png is "
+                                         "that of D6.C91: left out\n"),
+                              std::string::npos);
+                }
                 continue;
             }
             EXPECT_EQ(r.out, first.out) << args << " -j " << jobs;
@@ -183,7 +234,8 @@ TEST_F(Archive, ManyAtATimeGiveWhatOneAtATimeGives) {
         }
     }
     const std::set<std::string> one = FilesBelow(dir_ / "out1");
-    EXPECT_EQ(one.size(), 120u - 6 - 6) << "the bad modes and the short files make none";
+    EXPECT_EQ(one.size(), 120u - 6 - 6 + 81) << "the bad modes and the short files make none";
+    EXPECT_TRUE(one.count("a/D6.C91.png") && one.count("b/F39.C91.png"));
     for (const std::string& f : one)
         for (const char* other : {"out3", "out8"})
             EXPECT_TRUE(Slurp(dir_ / "out1" / f) == Slurp(dir_ / other / f)) << other << "/" << f;

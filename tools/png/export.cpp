@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <iostream>
 #include <new>
-#include <set>
 
 namespace fs = std::filesystem;
 
@@ -56,22 +55,12 @@ JobResult ExportOne(const Options& o, const Entry& e) {
     return {};
 }
 
-bool MakeFolders(const Options& o, const Queue& q) {
-    std::set<fs::path> folders{fs::path()};
-    for (const Entry& e : q.entries)
-        folders.insert(fs::path(e.picture).parent_path());
-    for (const fs::path& folder : folders) {
-        std::error_code ec;
-        const fs::path path = o.output / folder;
-        fs::create_directories(path, ec);
-        if (!fs::is_directory(path)) {
-            std::cerr << "curveview-png: " << tools::Escaped(path.string())
-                      << ": cannot make the folder" << (ec ? ": " + ec.message() : std::string())
-                      << "\n";
-            return false;
-        }
-    }
-    return true;
+std::string MakeFolder(const Options& o, const std::string& folder) {
+    std::error_code ec;
+    const fs::path path = o.output / folder;
+    fs::create_directories(path, ec);
+    if (fs::is_directory(path)) return "";
+    return path.string() + ": cannot make the folder" + (ec ? ": " + ec.message() : std::string());
 }
 
 } // namespace png_tool

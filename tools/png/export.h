@@ -16,8 +16,8 @@ void CheckTarget(const std::string& target, bool replace);
 // The picture of one drawing, written whole or not at all.
 JobResult ExportOne(const Options& o, const Entry& e);
 
-// The folders below the output folder that the pictures go into, made; false with a
-// line on standard error for one that cannot be made.
-bool MakeFolders(const Options& o, const Queue& q);
+// A folder below the output folder that pictures go into, made: "" when it is there,
+// else the line that says why not (raw: escaped where written).
+std::string MakeFolder(const Options& o, const std::string& folder);
 
 } // namespace png_tool

@@ -33,8 +33,15 @@ void Put(const std::string& text) {
 
 } // namespace
 
-Progress::Progress(std::size_t total)
-    : total_(total), terminal_(::isatty(STDERR_FILENO) == 1), start_(Clock::now()) {}
+bool Progress::IsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
+Progress::Progress(std::size_t total) : total_(total) {}
+
+void Progress::Total(std::size_t total) {
+    total_ = total;
+}
 
 Progress::~Progress() {
     Wipe();
@@ -45,7 +52,8 @@ void Progress::Done(bool failed) {
     failed_ += failed ? 1 : 0;
     if (!terminal_) return;
     const auto now = Clock::now();
-    if (now - start_ < kQuiet || (shown_ && now - drawn_ < kRedraw && done_ != total_)) return;
+    if (now - start_ < kQuiet || (shown_ && now - drawn_ < kRedraw && done_ != total_.value_or(0)))
+        return;
     drawn_ = now;
     Draw();
 }
@@ -53,10 +61,16 @@ void Progress::Done(bool failed) {
 void Progress::Draw() {
     const double elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
     const double rate = elapsed > 0 ? static_cast<double>(done_) / elapsed : 0;
-    const double left = rate > 0 ? static_cast<double>(total_ - done_) / rate : 0;
     char line[160];
-    std::snprintf(line, sizeof line, "\r\033[K%zu of %zu, %.0f a second, %s left, %zu failed",
-                  done_, total_, rate, Duration(left).c_str(), failed_);
+    if (total_) {
+        const double left = rate > 0 ? static_cast<double>(*total_ - done_) / rate : 0;
+        std::snprintf(line, sizeof line, "\r\033[K%zu of %zu, %.0f a second, %s left, %zu failed",
+                      done_, *total_, rate, Duration(left).c_str(), failed_);
+    } else {
+        // The drawings are still being found: how many there are is not known yet.
+        std::snprintf(line, sizeof line, "\r\033[K%zu done, %.0f a second, %zu failed", done_, rate,
+                      failed_);
+    }
     Put(line);
     shown_ = true;
 }
