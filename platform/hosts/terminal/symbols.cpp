@@ -164,6 +164,42 @@ std::size_t ChafaDrawNeed(std::size_t pixels) {
     return 256 * 1024 + pixels * 12;
 }
 
+// The picture's cells as libchafa draws them, `bandRows` cell rows at a time, into
+// `cells` (`rgba` holds one band's pixels). Takes `map`. Says why where it cannot.
+const char* DrawCells(const Chafa& chafa, ChafaSymbolMap* map, ChafaCanvasMode mode,
+                      const render::IndexedPicture& small, const std::array<pc::Rgb, 16>& shown,
+                      const Placement& where, int bandRows, std::vector<ArtCell>& cells,
+                      std::vector<std::uint8_t>& rgba) {
+    const std::size_t bandPixels = static_cast<std::size_t>(small.width) * bandRows * 8;
+    ChafaCanvasConfig* config = chafa.canvas_config_new();
+    chafa.canvas_config_set_geometry(config, where.cols, bandRows);
+    chafa.canvas_config_set_canvas_mode(config, mode);
+    chafa.canvas_config_set_symbol_map(config, map);
+    ChafaCanvas* canvas = chafa.canvas_new(config);
+    chafa.canvas_config_unref(config);
+    chafa.symbol_map_unref(map);
+    if (canvas == nullptr) return "libchafa could not make its canvas (out of memory?)";
+    for (int top = 0; top < where.rows; top += bandRows) {
+        if (!RoomFor(ChafaDrawNeed(bandPixels))) {
+            chafa.canvas_unref(canvas);
+            return kNoMemory;
+        }
+        const int rows = std::min(bandRows, where.rows - top); // the last may be short
+        RgbaRows(small, shown, top * 8, rows * 8, rgba);
+        chafa.canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(),
+                                     small.width, bandRows * 8, small.width * 4);
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < where.cols; ++x) {
+                ArtCell& a = cells[static_cast<std::size_t>(top + y) * where.cols + x];
+                a.ch = chafa.canvas_get_char_at(canvas, x, y);
+                chafa.canvas_get_raw_colors_at(canvas, x, y, &a.fg, &a.bg);
+            }
+        }
+    }
+    chafa.canvas_unref(canvas);
+    return nullptr;
+}
+
 } // namespace
 
 bool SymbolArt::Draw(const pc::Screen& s, const Placement& where, TextScreen& text) {
@@ -221,39 +257,10 @@ bool SymbolArt::Draw(const pc::Screen& s, const Placement& where, TextScreen& te
         failure_ = kNoMemory;
         return false;
     }
-    ChafaSymbolMap* map = SymbolMap(chafa, consoleFonts_);
-    ChafaCanvasConfig* config = chafa->canvas_config_new();
-    chafa->canvas_config_set_geometry(config, where.cols, bandRows);
-    chafa->canvas_config_set_canvas_mode(config, mode);
-    chafa->canvas_config_set_symbol_map(config, map);
-    ChafaCanvas* canvas = chafa->canvas_new(config);
-    chafa->canvas_config_unref(config);
-    chafa->symbol_map_unref(map);
-    if (canvas == nullptr) {
-        failure_ = "libchafa could not make its canvas (out of memory?)";
-        return false;
-    }
-    bool whole = true;
-    for (int top = 0; top < where.rows; top += bandRows) {
-        if (!RoomFor(ChafaDrawNeed(bandPixels(bandRows)))) {
-            whole = false;
-            break;
-        }
-        const int rows = std::min(bandRows, where.rows - top); // the last may be short
-        RgbaRows(small, shown, top * 8, rows * 8, rgba);
-        chafa->canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(),
-                                      small.width, bandRows * 8, small.width * 4);
-        for (int y = 0; y < rows; ++y) {
-            for (int x = 0; x < where.cols; ++x) {
-                ArtCell& a = cells[static_cast<std::size_t>(top + y) * where.cols + x];
-                a.ch = chafa->canvas_get_char_at(canvas, x, y);
-                chafa->canvas_get_raw_colors_at(canvas, x, y, &a.fg, &a.bg);
-            }
-        }
-    }
-    chafa->canvas_unref(canvas);
-    if (!whole) {
-        failure_ = kNoMemory;
+    const char* failed = DrawCells(*chafa, SymbolMap(chafa, consoleFonts_), mode, small, shown,
+                                   where, bandRows, cells, rgba);
+    if (failed != nullptr) {
+        failure_ = failed;
         return false;
     }
     PutCells(cells, mode, where, text, [this](int fg, int bg) { return Pair(fg, bg); });
