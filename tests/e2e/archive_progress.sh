@@ -29,8 +29,11 @@ program, total = sys.argv[1], int(sys.argv[2])
 with open("folders.txt", "rb") as f:
     folders = f.read().splitlines(keepends=True)
 
-def feeder(seconds, close):
-    """Writes the folders to a pipe over `seconds`; closes it after the last only if
+with open("names.txt", "rb") as f:
+    names = f.read().splitlines(keepends=True)
+
+def feeder(lines, seconds, close):
+    """Writes `lines` to a pipe over `seconds`; closes it after the last only if
     `close` (an open list keeps the run going until it is stopped)."""
     r, w = os.pipe()
     start = time.monotonic()
@@ -39,26 +42,28 @@ def feeder(seconds, close):
         if state["w"] is None:
             return
         # The first at once, the others spread over the time.
-        upto = min(len(folders), 1 + int((len(folders) - 1) * (time.monotonic() - start) / seconds))
-        os.write(state["w"], b"".join(folders[state["at"]:upto]))
+        upto = min(len(lines), 1 + int((len(lines) - 1) * (time.monotonic() - start) / seconds))
+        os.write(state["w"], b"".join(lines[state["at"]:upto]))
         state["at"] = upto
-        if upto >= len(folders) and close:
+        if upto >= len(lines) and close:
             os.close(state["w"])
             state["w"] = None
     return r, feed, state
 
-def run(args, interrupt, feed_seconds=None):
+def run(args, interrupt, feed_seconds=None, lines=folders, catalogue=False):
     """Runs the tool in a pty; with interrupt, types Ctrl-C once progress shows. With
-    feed_seconds, the folders come on its standard input, over that time, the list
-    left open when it is to be interrupted."""
+    feed_seconds, `lines` come on its standard input, over that time, the list left
+    open when it is to be interrupted. With catalogue, its standard output is a file."""
     r = feed = state = None
     if feed_seconds:
-        r, feed, state = feeder(feed_seconds, not interrupt)
+        r, feed, state = feeder(lines, feed_seconds, not interrupt)
         args = args + ["--files-from", "-"]
     pid, fd = pty.fork()
     if pid == 0:
         if r is not None:
             os.dup2(r, 0)
+        if catalogue:
+            os.dup2(os.open(os.devnull, os.O_WRONLY), 1)
         os.execv(program, [program] + args)
     if r is not None:
         os.close(r)
@@ -101,7 +106,7 @@ def check_made(folder, whole):
 
 # A pipe: the run's standard error holds nothing, though the run outlasts the second
 # after which a terminal would have the line.
-r, feed, state = feeder(1.5, True)
+r, feed, state = feeder(folders, 1.5, True)
 with open("piped.err", "wb") as err:
     piped = subprocess.Popen([program, "-j", "2", "-r", "-o", "piped", "--files-from", "-"],
                              stdin=r, stdout=subprocess.DEVNULL, stderr=err)
@@ -132,38 +137,11 @@ if not text.endswith("\r\x1b[K"):
 check_made("whole", True)
 print("progress: %d redraws, the last %s of %d, wiped at the end" % (len(lines), lines[-1], total))
 
-# A list from a pipe, written over some seconds: the total is not known until it ends.
-with open("names.txt", "rb") as f:
-    names = f.read().splitlines(keepends=True)
-r, w = os.pipe()
-pid, fd = pty.fork()
-if pid == 0:
-    os.dup2(r, 0)
-    os.execv("/bin/sh", ["sh", "-c", 'exec "$0" --info --format=csv -j 2 --files-from - >/dev/null', program])
-os.close(r)
-start = time.monotonic()
-seen, deadline, at = b"", start + 120, 0
-while time.monotonic() < deadline:
-    if at < len(names):
-        # The names over 4 seconds, on any machine: the progress line, which comes after
-        # the first, has 3 seconds in which the list is still open.
-        upto = min(len(names), int(len(names) * (time.monotonic() - start) / 4))
-        os.write(w, b"".join(names[at:upto]))
-        at = upto
-        if at >= len(names):
-            os.close(w)
-    ready, _, _ = select.select([fd], [], [], 0.1)
-    if ready:
-        try:
-            chunk = os.read(fd, 65536)
-        except OSError:
-            break
-        if not chunk:
-            break
-        seen += chunk
-_, status = os.waitpid(pid, 0)
-os.close(fd)
-text = seen.decode("latin-1")
+# A list from a pipe, written over 4 seconds on any machine: the total is not known
+# until it ends, and the progress line, which comes after the first, has 3 seconds in
+# which the list is still open.
+text, status = run(["--info", "--format=csv", "-j", "2"], False, feed_seconds=4, lines=names,
+                   catalogue=True)
 if not (os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0):
     sys.exit("the listed run ended with %r: %r" % (status, text[-300:]))
 before = re.findall(r"\r\x1b\[K(\d+) done, \d+ a second, 0 failed", text)
